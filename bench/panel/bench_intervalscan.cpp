@@ -1,0 +1,79 @@
+// Times the panel's interval scan over eight full channel buffers against a plain
+// minimum/maximum/sum loop in the same run, and prints both and their ratio.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "qx4716.h"
+#include "qx4716fp_intervalScan.h"
+
+namespace {
+
+struct Plain
+{
+    double minimum, maximum, sum;
+};
+
+// The reference: the loop anyone would write first, kept out of line like the scan itself.
+[[gnu::noinline]] Plain plainLoop(const double *v, uint32_t n)
+{
+    Plain p{v[0], v[0], v[0]};
+    for (uint32_t i = 1; i < n; ++i) {
+        p.minimum = std::min(p.minimum, v[i]);
+        p.maximum = std::max(p.maximum, v[i]);
+        p.sum += v[i];
+    }
+    return p;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
+    constexpr int channels = qx4716_CHANNELS;
+    constexpr uint32_t perChannel = qx4716_MAX_INTERVALS;
+
+    std::mt19937_64 random(4716);
+    std::uniform_real_distribution<double> interval(1e-6, 4e-3);
+    std::vector<std::vector<double>> buffers(channels, std::vector<double>(perChannel));
+    for (auto &b : buffers)
+        std::generate(b.begin(), b.end(), [&] { return interval(random); });
+
+    using clock = std::chrono::steady_clock;
+    std::vector<double> scanNs, plainNs;
+    volatile double sink = 0;
+    for (int r = 0; r < rounds; ++r) {
+        // Alternate which goes first so that neither always finds the caches warm.
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool scanFirst = (r % 2 == 0) == (pass == 0);
+            const auto t0 = clock::now();
+            double s = 0;
+            for (const auto &b : buffers) {
+                if (scanFirst)
+                    s += qx4716fp_intervalScan::scan(b.data(), perChannel, perChannel).sum;
+                else
+                    s += plainLoop(b.data(), perChannel).sum;
+            }
+            const double ns = std::chrono::duration<double, std::nano>(clock::now() - t0).count();
+            (scanFirst ? scanNs : plainNs).push_back(ns);
+            sink = sink + s;
+        }
+    }
+    const double values = double(channels) * perChannel;
+    const double scan = median(scanNs), plain = median(plainNs);
+    std::printf("interval scan, %d x %u values, median of %d rounds\n", channels, perChannel,
+                rounds);
+    std::printf("  scan : %10.1f us  (%.3f ns/value)\n", scan / 1e3, scan / values);
+    std::printf("  plain: %10.1f us  (%.3f ns/value)\n", plain / 1e3, plain / values);
+    std::printf("  ratio scan/plain: %.3f\n", scan / plain);
+    return sink == 0 ? 1 : 0;
+}

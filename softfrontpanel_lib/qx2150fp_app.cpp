@@ -1,0 +1,502 @@
+// Construction, layout and button logic of the common front-panel window, and the library's
+// centring, message-box, driver-check and end-of-process helpers.
+#include "qx2150fp_app.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "qx2150fp_led.h"
+#include "qx4716.h"
+
+QString panelName;
+
+namespace {
+
+const char *const windowIconXpm[] = {
+    "16 16 5 1",        "c c #ffffff",      "b c #0000ff",      "# c #808080",
+    "a c #ff0000",      ". c None",         "########....aaa.", "#########..aaaaa",
+    "##########.aaaaa", "#########..aaaaa", "########....aaa.", "................",
+    ".bbb....########", "bbbbb..#########", "bbbbb.##########", "bbbbb..#########",
+    ".bbb....########", "................", "c..cc.cc.c.cc.cc", "cc.cc.c..c.cc.c.",
+    "cc.cc..c.c.c..c.", "cc.cc.cc.c.cc.cc"};
+
+const char *const whatsThisXpm[] = {"20 17 3 1",
+                                    "# c #000000",
+                                    ". c None",
+                                    "a c #ffffff",
+                                    "#...................",
+                                    "##..................",
+                                    "#a#..........#####..",
+                                    "#aa#........##...##.",
+                                    "#aaa#......###...###",
+                                    "#aaaa#.....###...###",
+                                    "#aaaaa#....###...###",
+                                    "#aaaaaa#........###.",
+                                    "#aaaaaaa#......###..",
+                                    "#aaaaaaaa#....###...",
+                                    "#aaaaa#####...###...",
+                                    "#aa#aa#.......###...",
+                                    "#a#.#aa#............",
+                                    "##..#aa#......###...",
+                                    "#....#aa#.....###...",
+                                    ".....#aa#.....###...",
+                                    "......##............"};
+
+const QString singleStartText = QStringLiteral("Starts the single-shot data acquisition");
+const QString singleStartAgainText = QStringLiteral("Starts the Single-Shot Data Acquisition");
+const QString singleStopText = QStringLiteral("Breaks the Single-Shot Data Acquisition");
+const QString contStartText =
+    QStringLiteral("<html>Starts the repetitive data acquisition (or continuous data acquisition, "
+                   "when file storage option is turned on)</html>");
+const QString contStopText = QStringLiteral("Stops the Data Acquisition process");
+
+// A green triangle pointing right with its left edge in `column`: row r holds min(r, 11 - r) + 1
+// pixels.
+void drawStartTriangle(QImage &image, int column)
+{
+    for (int r = 0; r < 12; ++r) {
+        const int n = qMin(r, 11 - r) + 1;
+        for (int i = 0; i < n; ++i)
+            image.setPixel(column + i, r, qRgb(0x00, 0x80, 0x00));
+    }
+}
+
+QImage emptyIconImage()
+{
+    QImage image(12, 12, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Tooltips of the right column repeat the what's-this text.
+void setHelp(QWidget *widget, const QString &text)
+{
+    widget->setWhatsThis(text);
+    widget->setToolTip(widget->whatsThis());
+}
+
+QString boxTitle(const char *suffix)
+{
+    return QStringLiteral("Korvane ") + panelName + QLatin1String(suffix);
+}
+
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const char *titleSuffix,
+                                    const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, boxTitle(titleSuffix), text, buttons, QApplication::activeWindow());
+    return QMessageBox::StandardButton(box.exec());
+}
+
+std::atomic<bool> processEnding{false};
+qx2150fp_EndProcessHandler endProcessHandler;
+
+} // namespace
+
+void centerOnScreen(QWidget *window)
+{
+    QScreen *screen = QGuiApplication::screens().value(0);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!window || !screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect current = window->geometry();
+    // Integer division truncating towards zero; the area's own offset is deliberately not added.
+    window->move((available.width() - current.width()) / 2,
+                 (available.height() - current.height()) / 2);
+}
+
+void showInfoMessage(const QString &text)
+{
+    showBox(QMessageBox::Information, " SFP Info message", text, QMessageBox::Ok);
+}
+
+void showWarningMessage(const QString &text)
+{
+    showBox(QMessageBox::Warning, " SFP Warning message", text, QMessageBox::Ok);
+}
+
+void showErrorMessage(const QString &text)
+{
+    const auto answer = showBox(QMessageBox::Critical, " SFP Error message",
+                                text + QStringLiteral("\nDo you want to exit?"),
+                                QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        qx2150fp_endProcess();
+}
+
+ViStatus checkDriverCall(ViStatus status, const char *callText)
+{
+    if (status == VI_SUCCESS)
+        return status;
+    // The driver may fill the whole buffer; the last byte always stays the terminator.
+    ViChar driverText[qx4716_ERRMSG_BUFLEN] = {};
+    qx4716_error_message(VI_NULL, status, driverText);
+    driverText[qx4716_ERRMSG_BUFLEN - 1] = '\0';
+    const QString text = QString::fromLatin1(driverText);
+    if (status < 0)
+        showErrorMessage(QString::fromUtf8(callText) + QStringLiteral(" failed due to [") + text +
+                         QLatin1Char(']'));
+    else
+        showWarningMessage(QStringLiteral("Warning: [") + text + QLatin1Char(']'));
+    return status;
+}
+
+void qx2150fp_endProcess()
+{
+    processEnding.store(true);
+    if (endProcessHandler)
+        endProcessHandler();
+    else
+        std::exit(0);
+}
+
+qx2150fp_EndProcessHandler qx2150fp_setEndProcessHandler(qx2150fp_EndProcessHandler handler)
+{
+    qx2150fp_EndProcessHandler previous = std::move(endProcessHandler);
+    endProcessHandler = std::move(handler);
+    return previous;
+}
+
+bool qx2150fp_isProcessEnding()
+{
+    return processEnding.load();
+}
+
+void qx2150fp_clearProcessEnding()
+{
+    processEnding.store(false);
+}
+
+QPixmap qx2150fp_app::windowIconPixmap()
+{
+    return QPixmap(windowIconXpm);
+}
+
+QPixmap qx2150fp_app::whatsThisPixmap()
+{
+    return QPixmap(whatsThisXpm);
+}
+
+QPixmap qx2150fp_app::startSinglePixmap()
+{
+    QImage image = emptyIconImage();
+    drawStartTriangle(image, 2);
+    return QPixmap::fromImage(image);
+}
+
+QPixmap qx2150fp_app::startContPixmap()
+{
+    QImage image = emptyIconImage();
+    drawStartTriangle(image, 0);
+    drawStartTriangle(image, 6);
+    return QPixmap::fromImage(image);
+}
+
+QPixmap qx2150fp_app::stopPixmap()
+{
+    QImage image = emptyIconImage();
+    for (int r = 1; r <= 10; ++r)
+        for (int c = 0; c < 12; ++c)
+            image.setPixel(c, r, qRgb(0x80, 0x00, 0x00));
+    return QPixmap::fromImage(image);
+}
+
+qx2150fp_app::qx2150fp_app() : QWidget(nullptr, Qt::Window)
+{
+    // Qt 6 ships no Plastique style; a style plugin may still offer it.
+    QStyle *style = QStyleFactory::create(QStringLiteral("Plastique"));
+    if (!style)
+        style = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (style)
+        QApplication::setStyle(style);
+
+    useCentralArea = false;
+    aboutButton = nullptr;
+
+    auto *mainLayout = new QVBoxLayout;
+    auto *logoBar = new QHBoxLayout;
+    auto *body = new QHBoxLayout;
+    buttonColumn = new QVBoxLayout;
+    buttonColumn->setObjectName(QStringLiteral("buttonColumn"));
+    auto *statusBox = new QVBoxLayout;
+
+    const int h = fontMetrics().height();
+    const int k = h >> 1;
+    mainLayout->setSpacing(h);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    logoBar->setSpacing(0);
+    body->setSpacing(h);
+    body->setContentsMargins(k, 0, 0, k);
+    buttonColumn->setSpacing(k);
+    buttonColumn->setContentsMargins(0, 0, k, k);
+    statusBox->setSpacing(h);
+
+    centralArea = new QWidget;
+    centralArea->setObjectName(QStringLiteral("centralArea"));
+    mainLayout->addLayout(logoBar);
+    mainLayout->addLayout(body);
+    body->addWidget(centralArea);
+    body->addLayout(buttonColumn);
+    setLayout(mainLayout);
+
+    setWindowIcon(QIcon(windowIconPixmap()));
+
+    auto *makerLogo = new QLabel;
+    makerLogo->setPixmap(QPixmap(QStringLiteral(":/quarnel-logo.bmp")));
+    logoBar->addWidget(makerLogo);
+    titleLabel = new QLabel;
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->setStyleSheet(
+        QStringLiteral("QLabel { background-color: #1a2c5e; color: #ffffff; font: bold 20px}"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    logoBar->addWidget(titleLabel);
+    interfaceLogoLabel = new QLabel;
+    interfaceLogoLabel->setObjectName(QStringLiteral("interfaceLogoLabel"));
+    interfaceLogoLabel->setPixmap(QPixmap(QStringLiteral(":/vxi-logo.bmp")));
+    logoBar->addWidget(interfaceLogoLabel);
+
+    auto *statusGroup = new QGroupBox;
+    statusGroup->setLayout(statusBox);
+    activeLed = new qx2150fp_led(QStringLiteral("Active"), Qt::green, Qt::magenta, nullptr);
+    activeLed->setObjectName(QStringLiteral("activeLed"));
+    activeLed->setWhatsThis(QStringLiteral(
+        "Green light means that the Soft Front Panel works\nin Real (not Demo) mode."));
+    statusBox->addWidget(activeLed);
+    // Device names come from the LAN and are shown as the characters they are.
+    infoLine1Label = new QLabel;
+    infoLine1Label->setObjectName(QStringLiteral("infoLine1Label"));
+    infoLine1Label->setTextFormat(Qt::PlainText);
+    statusBox->addWidget(infoLine1Label);
+    infoLine2Label = new QLabel;
+    infoLine2Label->setObjectName(QStringLiteral("infoLine2Label"));
+    infoLine2Label->setTextFormat(Qt::PlainText);
+    statusBox->addWidget(infoLine2Label);
+    buttonColumn->addWidget(statusGroup);
+    buttonColumn->addStretch();
+
+    autoscaleLabel = new QLabel(QStringLiteral("Autoscale"));
+    autoscaleLabel->setObjectName(QStringLiteral("autoscaleLabel"));
+    autoscaleLabel->setAlignment(Qt::AlignCenter);
+    autoscaleButton = new QPushButton(QStringLiteral("ON"));
+    autoscaleButton->setObjectName(QStringLiteral("autoscaleButton"));
+    autoscaleButton->setCheckable(true);
+    autoscaleButton->setChecked(true);
+    setHelp(autoscaleButton, QStringLiteral("Enables/disables plot autorescale feature"));
+    connect(autoscaleButton, &QPushButton::toggled, this, &qx2150fp_app::autoscaleToggledSlot);
+    buttonColumn->addWidget(autoscaleLabel);
+    buttonColumn->addWidget(autoscaleButton);
+    autoscaleLabel->hide();
+    autoscaleButton->hide();
+    buttonColumn->addStretch();
+
+    identifyLabel = new QLabel(QStringLiteral("Identify"));
+    identifyLabel->setObjectName(QStringLiteral("identifyLabel"));
+    identifyLabel->setAlignment(Qt::AlignCenter);
+    identifyButton = new QPushButton(QStringLiteral("OFF"));
+    identifyButton->setObjectName(QStringLiteral("identifyButton"));
+    identifyButton->setCheckable(true);
+    identifyButton->setChecked(false);
+    setHelp(identifyButton, QStringLiteral("Enables/disables visual identification mechanism"));
+    connect(identifyButton, &QPushButton::toggled, this, &qx2150fp_app::identToggledSlot);
+    buttonColumn->addWidget(identifyLabel);
+    buttonColumn->addWidget(identifyButton);
+    identifyLabel->hide();
+    identifyButton->hide();
+    buttonColumn->addStretch();
+
+    startSingleButton = new QPushButton;
+    startSingleButton->setObjectName(QStringLiteral("startSingleButton"));
+    startSingleButton->setIcon(QIcon(startSinglePixmap()));
+    startSingleButton->setCheckable(true);
+    setHelp(startSingleButton, singleStartText);
+    connect(startSingleButton, &QPushButton::toggled, this, &qx2150fp_app::startToggledSlot);
+    startContButton = new QPushButton;
+    startContButton->setObjectName(QStringLiteral("startContButton"));
+    startContButton->setIcon(QIcon(startContPixmap()));
+    startContButton->setCheckable(true);
+    setHelp(startContButton, contStartText);
+    connect(startContButton, &QPushButton::toggled, this, &qx2150fp_app::startContToggledSlot);
+    buttonColumn->addWidget(startSingleButton);
+    buttonColumn->addWidget(startContButton);
+    startSingleButton->hide();
+    startContButton->hide();
+    buttonColumn->addStretch();
+
+    resetButton = new QPushButton(QStringLiteral("Reset Device"));
+    resetButton->setObjectName(QStringLiteral("resetButton"));
+    connect(resetButton, &QPushButton::clicked, this,
+            [this] { emit resetPressed(QPrivateSignal()); });
+    buttonColumn->addWidget(resetButton);
+    buttonColumn->addStretch();
+
+    const QPixmap whatsThisIcon = whatsThisPixmap();
+    whatsThisButton = new QPushButton;
+    whatsThisButton->setObjectName(QStringLiteral("whatsThisButton"));
+    whatsThisButton->setIcon(QIcon(whatsThisIcon));
+    whatsThisButton->setIconSize(QSize(20, 17));
+    whatsThisButton->setWhatsThis(
+        QStringLiteral("Show on-line help for Instrument Soft Front Panel components"));
+    connect(whatsThisButton, &QPushButton::clicked, this, &qx2150fp_app::enterWIT);
+    buttonColumn->addWidget(whatsThisButton);
+
+    aboutButton = new QPushButton(QStringLiteral("About"));
+    aboutButton->setObjectName(QStringLiteral("aboutButton"));
+    aboutButton->setWhatsThis(QStringLiteral("Displays \"About\" panel"));
+    buttonColumn->addWidget(aboutButton);
+
+    closeButton = new QPushButton(QStringLiteral("Close"));
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setWhatsThis(QStringLiteral("Close main panel and terminates program"));
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    buttonColumn->addWidget(closeButton);
+
+    useCentralArea = true;
+    mainLayout->setSizeConstraint(QLayout::SetMinimumSize);
+
+    centerOnScreen(this);
+}
+
+void qx2150fp_app::setTitle(QString text)
+{
+    titleLabel->setText(text);
+}
+
+void qx2150fp_app::setLxiLogo(bool lxi)
+{
+    if (lxi)
+        interfaceLogoLabel->setPixmap(QPixmap(QStringLiteral(":/lxi-logo.bmp")));
+}
+
+void qx2150fp_app::setInfoLine1(QString text, QString whatsThis)
+{
+    infoLine1Label->setText(text);
+    if (!whatsThis.isEmpty())
+        infoLine1Label->setWhatsThis(whatsThis);
+}
+
+void qx2150fp_app::setInfoLine2(QString text, QString whatsThis)
+{
+    infoLine2Label->setText(text);
+    if (!whatsThis.isEmpty())
+        infoLine2Label->setWhatsThis(whatsThis);
+}
+
+void qx2150fp_app::setDemoMode(bool demo)
+{
+    activeLed->setValue(demo ? 0 : 1);
+}
+
+void qx2150fp_app::setPanelLayout(QLayout *layout)
+{
+    if (useCentralArea)
+        centralArea->setLayout(layout);
+    else
+        setLayout(layout);
+}
+
+void qx2150fp_app::showAutoscale(bool show)
+{
+    autoscaleLabel->setVisible(show);
+    autoscaleButton->setVisible(show);
+    if (show)
+        resize(800, 600);
+}
+
+void qx2150fp_app::showIdentify(bool show)
+{
+    identifyLabel->setVisible(show);
+    identifyButton->setVisible(show);
+}
+
+void qx2150fp_app::enterWIT()
+{
+    QWhatsThis::enterWhatsThisMode();
+}
+
+void qx2150fp_app::userBreak()
+{
+    if (startContButton->isChecked())
+        startContButton->toggle();
+    if (startSingleButton->isChecked())
+        startSingleButton->toggle();
+    startSingleButton->setEnabled(true);
+    startContButton->setEnabled(true);
+}
+
+void qx2150fp_app::enableStart()
+{
+    startContButton->setEnabled(true);
+    startSingleButton->setEnabled(true);
+}
+
+void qx2150fp_app::autoscaleToggledSlot(bool status)
+{
+    autoscaleButton->setText(status ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    emit autoscaleToggled(status, QPrivateSignal());
+}
+
+void qx2150fp_app::identToggledSlot(bool status)
+{
+    identifyButton->setText(status ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    emit identToggled(status, QPrivateSignal());
+}
+
+void qx2150fp_app::startToggledSlot(bool status)
+{
+    if (status) {
+        startSingleButton->setIcon(QIcon(stopPixmap()));
+        setHelp(startSingleButton, singleStopText);
+        startContButton->setEnabled(false);
+        emit startSingle(QPrivateSignal());
+    } else {
+        startSingleButton->setIcon(QIcon(startSinglePixmap()));
+        setHelp(startSingleButton, singleStartAgainText);
+        startSingleButton->setEnabled(false);
+        startContButton->setEnabled(false);
+        emit breakSingle(QPrivateSignal());
+    }
+}
+
+void qx2150fp_app::startContToggledSlot(bool status)
+{
+    if (status) {
+        startContButton->setIcon(QIcon(stopPixmap()));
+        setHelp(startContButton, contStopText);
+        startSingleButton->setEnabled(false);
+        emit startCont(QPrivateSignal());
+    } else {
+        startContButton->setIcon(QIcon(startContPixmap()));
+        setHelp(startContButton, contStartText);
+        startSingleButton->setEnabled(false);
+        startContButton->setEnabled(false);
+        emit stopCont(QPrivateSignal());
+    }
+}
+
+void qx2150fp_app::closeEvent(QCloseEvent *event)
+{
+    QMessageBox box(QMessageBox::Question, boxTitle(" SFP"),
+                    QStringLiteral("Do you really want to exit?"),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    if (box.exec() == QMessageBox::Yes)
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,82 @@
+// The counter card's configuration dialog: every general and per-channel setting as a public
+// control. It never talks to the driver; the panel loads and writes the controls.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+class fconfig : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int channelCount = 8;
+
+    // `blockRead` tells whether the card's block-read mode can be used: it checks "Block Read
+    // Enabled" and enables its group.
+    fconfig(QWidget *parent, bool blockRead);
+
+    // The index of every list entry is the value handed to the card, so the entries keep their
+    // order. Channel arrays are indexed 0 for channel 1.
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QTabWidget *tabs = nullptr;
+    QTabWidget *chtabs = nullptr;
+    QWidget *generalpage = nullptr;
+    QGroupBox *modebox = nullptr;
+    QGroupBox *clkbox = nullptr;
+    QComboBox *clksource = nullptr;
+    QComboBox *fpouten = nullptr;
+    QCheckBox *mbouten = nullptr;
+    QRadioButton *ticnt = nullptr;
+    QRadioButton *pcnt = nullptr;
+    QGroupBox *trigbox = nullptr;
+    QComboBox *trigsource = nullptr;
+    QGroupBox *lpbox = nullptr;
+    QCheckBox *lpen = nullptr;
+    QGroupBox *gatebox = nullptr;
+    QComboBox *gatesource = nullptr;
+    QDoubleSpinBox *width = nullptr; // seconds
+    QGroupBox *tbbox = nullptr;
+    QComboBox *tbfreq = nullptr;
+    QWidget *channelpage = nullptr;
+    QWidget *chpage[channelCount] = {};
+    QCheckBox *chenable[channelCount] = {};
+    QGroupBox *febox[channelCount] = {};
+    QComboBox *coupling[channelCount] = {};
+    QComboBox *termination[channelCount] = {};
+    QDoubleSpinBox *threshold[channelCount] = {}; // volts
+    QGroupBox *trigconfbox[channelCount] = {};
+    QComboBox *trigger[channelCount] = {};
+    QComboBox *triggermode[channelCount] = {};
+    QGroupBox *countbox[channelCount] = {};
+    QComboBox *edges[channelCount] = {};
+    QCheckBox *startMode[channelCount] = {};
+    QComboBox *mode[channelCount] = {};
+    QSpinBox *samples[channelCount] = {};
+
+    // The slots follow the user's actions only; controls set from code do not run them.
+public slots:
+    // Accepts the dialog.
+    void on_ok();
+    // The gate width applies to the three internal gate sources only.
+    void gatewidth();
+    // A channel's sample count applies in limited mode only; re-evaluates all channels.
+    void limitedby();
+    // Pulse counting has no use for the time base, the common trigger, block reads and the
+    // channels' trigger and counting settings; time-interval measurement re-checks every
+    // channel's "Start Synchronously".
+    void modeSlot();
+
+private:
+    QWidget *buildGeneralPage();
+    QWidget *buildChannelPage(int i);
+};

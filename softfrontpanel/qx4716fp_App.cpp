@@ -1,0 +1,263 @@
+// Construction and destruction of the counter panel: its layout, what's-this help, the card's
+// identity for the About dialog, the interval buffers, and leaving the card idle at the end.
+#include "qx4716fp_App.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "fconfig.h"
+#include "qx2150fp_about.h"
+#include "qx2150fp_led.h"
+
+ViReal64 *dataBuffer[qx4716_CHANNELS] = {};
+
+namespace {
+
+// Unlit LEDs show the window background.
+qx2150fp_led *newLed(const QString &label, const QColor &onColor, QWidget *parent)
+{
+    return new qx2150fp_led(label, onColor, Qt::magenta, parent);
+}
+
+// A read-only display with its caption; the caption names it for assistive technology.
+QLineEdit *newDisplay(QLabel *caption, int channel, QWidget *parent)
+{
+    auto *display = new QLineEdit(parent);
+    display->setReadOnly(true);
+    display->setAccessibleName(QStringLiteral("Ch%1 %2").arg(channel + 1).arg(caption->text()));
+    caption->setBuddy(display);
+    return display;
+}
+
+} // namespace
+
+qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descriptor, 0, false)
+{
+    auto *top = new QVBoxLayout;
+    setPanelLayout(top);
+
+    m_output = new QGroupBox(QStringLiteral("Output"), this);
+    top->addWidget(m_output);
+    auto *outputLayout = new QVBoxLayout(m_output);
+    m_tabs = new QTabWidget(m_output);
+    outputLayout->addWidget(m_tabs);
+
+    connect(&m_timer, &QTimer::timeout, this, &qx4716fp_App::updateMeasureIn);
+
+    for (int i = 0; i < channelCount; ++i) {
+        buildChannelPage(i);
+        m_tabs->addTab(m_page[i], QStringLiteral("Ch%1").arg(i + 1));
+        m_tabs->setTabEnabled(i, i == 0);
+    }
+    buildStatusGroup(top);
+    buildButtonGroup(top);
+    setWhatsThisTexts();
+
+    connect(m_startButton, &QPushButton::clicked, this, &qx4716fp_App::startStop);
+    connect(m_configButton, &QPushButton::clicked, this, &qx4716fp_App::config);
+    connect(m_trigButton, &QPushButton::clicked, this, &qx4716fp_App::trig);
+    setFocusPolicy(Qt::ClickFocus);
+
+    if (!demoMode) {
+        // Not reported: a card without block-read mode simply does not offer it. A card whose
+        // block-read mode is switched off counts as one without.
+        ViInt32 useLp = 0;
+        const ViStatus status =
+            qx4716_getAcquisitionAttribute(d_vi, qx4716_DAQ_ATTR_USE_LP, &useLp);
+        m_lpAvailable = status == VI_SUCCESS && useLp != 0;
+        for (ViReal64 *&buffer : dataBuffer)
+            buffer = new ViReal64[qx4716_MAX_INTERVALS];
+    } else {
+        m_lpAvailable = true;
+    }
+
+    m_cfgdlg = new fconfig(this, m_lpAvailable);
+    writeConfig();
+
+    m_cfgdlg->chenable[0]->setChecked(true);
+    for (int i = 0; i < channelCount; ++i)
+        m_tabs->setTabEnabled(i, m_cfgdlg->chenable[i]->isChecked());
+
+    updateButtons();
+    addCardIdentity();
+
+    connect(this, &qx4716fp_App::doMeasure, this, &qx4716fp_App::doMeasureSlot,
+            Qt::QueuedConnection);
+}
+
+void qx4716fp_App::buildChannelPage(int i)
+{
+    QWidget *page = m_page[i] = new QWidget(m_tabs);
+    auto *grid = new QGridLayout(page);
+
+    auto caption = [page](const char *text) { return new QLabel(QString::fromUtf8(text), page); };
+    m_countLabel[i] = caption("Intervals Found");
+    QLabel *curFreqLabel = caption("Current frequency");
+    QLabel *avgFreqLabel = caption("Average frequency");
+    QLabel *minLabel = caption("Min Interval");
+    QLabel *avgIntervalLabel = caption("Average Interval");
+    QLabel *maxLabel = caption("Max Interval");
+
+    m_count[i] = newDisplay(m_countLabel[i], i, page);
+    m_curFreq[i] = newDisplay(curFreqLabel, i, page);
+    m_avgFreq[i] = newDisplay(avgFreqLabel, i, page);
+    m_minInterval[i] = newDisplay(minLabel, i, page);
+    m_avgInterval[i] = newDisplay(avgIntervalLabel, i, page);
+    m_maxInterval[i] = newDisplay(maxLabel, i, page);
+    m_pcntLed[i] = newLed(QStringLiteral("Pulse Counter Error"), Qt::red, page);
+    m_limitLed[i] = newLed(QStringLiteral("Limit Reached"), Qt::green, page);
+
+    grid->addWidget(m_countLabel[i], 0, 0);
+    grid->addWidget(m_count[i], 0, 1);
+    auto *gap = new QHBoxLayout;
+    gap->addSpacing(30);
+    grid->addLayout(gap, 0, 3);
+    grid->addWidget(minLabel, 0, 4);
+    grid->addWidget(m_minInterval[i], 0, 5);
+    grid->addWidget(curFreqLabel, 1, 0);
+    grid->addWidget(m_curFreq[i], 1, 1);
+    grid->addWidget(avgIntervalLabel, 1, 4);
+    grid->addWidget(m_avgInterval[i], 1, 5);
+    grid->addWidget(avgFreqLabel, 2, 0);
+    grid->addWidget(m_avgFreq[i], 2, 1);
+    grid->addWidget(maxLabel, 2, 4);
+    grid->addWidget(m_maxInterval[i], 2, 5);
+    grid->addWidget(m_pcntLed[i], 3, 1);
+    grid->addWidget(m_limitLed[i], 3, 5);
+}
+
+void qx4716fp_App::buildStatusGroup(QLayout *top)
+{
+    auto *group = new QGroupBox(QStringLiteral("Status"), this);
+    top->addWidget(group);
+    auto *row = new QHBoxLayout(group);
+
+    m_status = new QLabel(QStringLiteral("Idle"), group);
+    QFont bold = m_status->font();
+    bold.setWeight(QFont::Bold);
+    m_status->setFont(bold);
+    row->addWidget(m_status);
+    row->addStretch();
+
+    auto *leds = new QGridLayout;
+    row->addLayout(leds);
+    m_clockLed = newLed(QStringLiteral("Clock Error"), Qt::red, group);
+    m_overwriteLed = newLed(QStringLiteral("Overwrite Error"), Qt::red, group);
+    m_tiLed = newLed(QStringLiteral("Time Interval Error"), Qt::red, group);
+    m_pcntErrLed = newLed(QStringLiteral("Pulse Counter Error"), Qt::red, group);
+    leds->addWidget(m_clockLed, 0, 0);
+    leds->addWidget(m_overwriteLed, 1, 0);
+    auto *gap = new QHBoxLayout;
+    gap->addSpacing(30);
+    leds->addLayout(gap, 0, 1);
+    leds->addWidget(m_tiLed, 0, 2);
+    leds->addWidget(m_pcntErrLed, 1, 2);
+}
+
+void qx4716fp_App::buildButtonGroup(QLayout *top)
+{
+    m_buttons = new QGroupBox(this);
+    top->addWidget(m_buttons);
+    auto *row = new QHBoxLayout(m_buttons);
+    m_configButton = new QPushButton(QStringLiteral("Configuration ..."), m_buttons);
+    m_startButton = new QPushButton(QStringLiteral("Start Counting"), m_buttons);
+    m_startButton->setCheckable(true);
+    m_trigButton = new QPushButton(QStringLiteral("Pulse Trigger"), m_buttons);
+    row->addStretch();
+    row->addWidget(m_configButton);
+    row->addSpacing(20);
+    row->addWidget(m_startButton);
+    row->addSpacing(20);
+    row->addWidget(m_trigButton);
+    row->addStretch();
+    for (QPushButton *button : {m_configButton, m_startButton, m_trigButton})
+        button->setFocusPolicy(Qt::StrongFocus);
+}
+
+void qx4716fp_App::setWhatsThisTexts()
+{
+    m_status->setWhatsThis(QStringLiteral("Displays the current status of the 4716 card."));
+    m_clockLed->setWhatsThis(QStringLiteral("Displays a red LED if there is a clock error."));
+    m_overwriteLed->setWhatsThis(
+        QStringLiteral("Displays a red LED if there is an overwrite error."));
+    m_tiLed->setWhatsThis(QStringLiteral("Displays a red LED if there is a Time Interval error."));
+    m_pcntErrLed->setWhatsThis(
+        QStringLiteral("Displays a red LED if there is a Pulse Counter error."));
+    m_configButton->setWhatsThis(QStringLiteral("Configures 4716 card for all channels"));
+    m_startButton->setWhatsThis(
+        QStringLiteral("Starts the Data Acquisition process on the Function Card"));
+    m_trigButton->setWhatsThis(QStringLiteral("Asserts a software generated pulse"));
+    for (int i = 0; i < channelCount; ++i) {
+        m_minInterval[i]->setWhatsThis(
+            QStringLiteral("Displays the smallest interval among collected intervals"));
+        m_maxInterval[i]->setWhatsThis(
+            QStringLiteral("Displays the longest interval among collected intervals"));
+        m_avgFreq[i]->setWhatsThis(QStringLiteral("Displays the average frequency"));
+        m_curFreq[i]->setWhatsThis(QStringLiteral("Displays the current frequency"));
+        m_count[i]->setWhatsThis(QStringLiteral("Displays the number of collected samples"));
+        m_avgInterval[i]->setWhatsThis(
+            QStringLiteral("Displays the average interval among collected intervals"));
+        m_pcntLed[i]->setWhatsThis(QStringLiteral(
+            "Displays a red LED if there is an error in the pulse counter for this channel."));
+        m_limitLed[i]->setWhatsThis(
+            QStringLiteral("Displays a green LED  if the limit is reached for this channel."));
+    }
+}
+
+void qx4716fp_App::addCardIdentity()
+{
+    if (demoMode) {
+        aboutDialog->addHardwareInfo(QStringLiteral("47169481 (DEMO)"),
+                                     QStringLiteral("1.0.1.0 (DEMO)"),
+                                     QStringLiteral("4716-AA (DEMO)"), QString(), QString());
+        return;
+    }
+    // A read that fails and is continued leaves serial 0 and an empty subtype. The subtype is
+    // two letters; the buffer is zero-filled so that two letters without a terminator still end.
+    ViUInt32 serialNumber = 0;
+    ViChar subtype[8] = {};
+    checkDriverCall(qx4716_readSerialNo(d_vi, &serialNumber, subtype),
+                    "qx4716_readSerialNo(d_vi, &serialNumber, subtype)");
+    subtype[2] = '\0';
+    const QString serialText =
+        QStringLiteral("%1").arg(quint32(serialNumber), 8, 16, QLatin1Char('0'));
+
+    ViChar revision[qx4716_REVISION_BUFLEN] = {};
+    qx4716_revision_query(d_vi, VI_NULL, revision);
+    revision[qx4716_REVISION_BUFLEN - 1] = '\0';
+
+    aboutDialog->addHardwareInfo(serialText, QString::fromLatin1(revision),
+                                 QStringLiteral("4716-") + QString::fromLatin1(subtype), QString(),
+                                 QString());
+}
+
+qx4716fp_App::~qx4716fp_App()
+{
+    if (demoMode)
+        return;
+    // The status read below may raise an error box whose event loop would otherwise deliver
+    // refresh ticks and queued read requests to a panel that is going away.
+    m_timer.stop();
+    disconnect(this, &qx4716fp_App::doMeasure, this, &qx4716fp_App::doMeasureSlot);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+
+    // Starts from the state last read, for the case that the read fails and the user goes on.
+    ViUInt16 DAQState = m_daqState;
+    checkDriverCall(qx4716_getDAQstatus(d_vi, &DAQState, VI_NULL, VI_NULL, VI_NULL),
+                    "qx4716_getDAQstatus ( d_vi,&DAQState, NULL, NULL, NULL )");
+    if (DAQState == qx4716_DAQSTATE_WAITING || DAQState == qx4716_DAQSTATE_COUNTING)
+        qx4716_abortDAQ(d_vi);
+    qx4716_resetDAQ(d_vi);
+    for (ViReal64 *&buffer : dataBuffer) {
+        delete[] buffer;
+        buffer = nullptr;
+    }
+}

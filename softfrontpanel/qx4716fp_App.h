@@ -1,0 +1,139 @@
+// The counter/timer card's main window: eight channel tabs of measurement displays, the card-wide
+// status, the configuration, start and trigger buttons, and the acquisition state behind them.
+#pragma once
+
+#include <QHash>
+#include <QTimer>
+
+#include <atomic>
+
+#include "qx2150fp_AppFC.h"
+#include "qx4716.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class fconfig;
+class qx2150fp_led;
+
+// The driver's data-ready callback, run on the driver's own thread with the panel as `userData`.
+void QX_CALL measure_callback(ViSession vi, void *userData);
+// Callbacks since the last refresh tick; only the first four of them ask the GUI thread to read.
+extern std::atomic<qint32> callbackCount;
+// Interval data of channels 1 to 8, qx4716_MAX_INTERVALS doubles (seconds) each, written by the
+// driver inside qx4716_readTIdata. Allocated by the panel in card mode only, null otherwise.
+extern ViReal64 *dataBuffer[qx4716_CHANNELS];
+
+class qx4716fp_App : public qx2150fp_AppFC
+{
+    Q_OBJECT
+
+public:
+    static constexpr int channelCount = qx4716_CHANNELS;
+
+    explicit qx4716fp_App(qx2150fp_genFC *descriptor);
+    ~qx4716fp_App() override;
+
+    // Moves the card's settings into the dialog's controls, and the controls onto the card. Both
+    // do nothing in demo mode.
+    void readConfig();
+    void writeConfig();
+
+    // Display texts: a time in seconds in ns, us, ms or s; a frequency in Hz, kHz or MHz with as
+    // many decimals as the resolution (Hz) calls for.
+    static QString formatTime(double seconds);
+    static QString formatFrequency(double hz, double resolution);
+
+    // The widgets and the acquisition state are public, like the dialog's controls, so that tests
+    // can read what the panel shows. Channel arrays are indexed 0 for the driver's channel 1.
+    QGroupBox *m_output = nullptr;
+    QGroupBox *m_buttons = nullptr; // disabled while data are drained
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_page[channelCount] = {};
+    QLineEdit *m_minInterval[channelCount] = {};
+    QLineEdit *m_maxInterval[channelCount] = {};
+    QLineEdit *m_curFreq[channelCount] = {};
+    QLineEdit *m_avgFreq[channelCount] = {};
+    QLineEdit *m_count[channelCount] = {}; // intervals found or pulses counted
+    QLineEdit *m_avgInterval[channelCount] = {};
+    qx2150fp_led *m_pcntLed[channelCount] = {};
+    qx2150fp_led *m_limitLed[channelCount] = {};
+    QLabel *m_countLabel[channelCount] = {};
+    QLabel *m_status = nullptr; // acquisition state text
+    qx2150fp_led *m_clockLed = nullptr;
+    qx2150fp_led *m_overwriteLed = nullptr;
+    qx2150fp_led *m_tiLed = nullptr;
+    qx2150fp_led *m_pcntErrLed = nullptr;
+    QPushButton *m_configButton = nullptr;
+    QPushButton *m_startButton = nullptr; // checkable: start/stop
+    QPushButton *m_trigButton = nullptr;
+    fconfig *m_cfgdlg = nullptr;
+    // A driver-signalled read ran since the last refresh tick.
+    bool m_measured = false;
+    // Block-read (LP) mode can be used: its attribute is read and written, and the dialog offers
+    // it.
+    bool m_lpAvailable = false;
+    QTimer m_timer; // refresh tick, 50 ms while counting
+
+    // Acquisition status, written together by qx4716_getDAQstatus.
+    ViUInt16 m_daqState = 0;   // 0 idle, 1 waiting for gate, 2 counting, 3 stopped
+    ViUInt16 m_errorFlags = 0; // 1 overwrite, 2 time interval, 4 pulse counter, 8 clock
+    ViUInt16 m_limitFlags = 0; // bit i: channel i+1 reached its sample limit
+    ViUInt32 m_pending = 0;    // data waiting in the card
+    // Status of the last status or data read; a negative one blocks the callback-driven read.
+    ViStatus m_lastStatus = 0;
+
+    // Per-channel accumulators. Time-interval mode: seconds and interval counts since the start
+    // and of the latest non-empty batch. Pulse-count mode: the counts hold the latest pulse count.
+    double m_totalSum[channelCount] = {};
+    double m_lastSum[channelCount] = {};
+    double m_shortest[channelCount] = {1e38, 1e38, 1e38, 1e38, 1e38, 1e38, 1e38, 1e38};
+    double m_longest[channelCount] = {};
+    // 64 bits: a long run of short intervals passes 2^32 intervals.
+    quint64 m_totalCount[channelCount] = {};
+    ViUInt32 m_lastCount[channelCount] = {};
+    ViUInt16 m_pcntError[channelCount] = {}; // 1 when the pulse counter reported an error
+
+    // Demo mode: the run ends by itself after the gate width, of which m_demoRemaining ms remain.
+    bool m_demoGateLimited = false;
+    double m_demoRemaining = 0;
+
+signals:
+    // Emitted from the driver's thread; delivered to doMeasureSlot() by a queued connection.
+    void doMeasure();
+
+public slots:
+    void resetdaq();
+    void startStop();
+    void updateGUI();
+    void doMeasureSlot();
+    void updateMeasureEx();
+    void updateMeasureIn();
+    void flushMeasure();
+    // Reads and accumulates status and data; returns the number of data still waiting.
+    int updateMeasure();
+    void updateButtons();
+    // Reads the card's settings, runs the dialog, writes on OK, and adapts the panel to the mode.
+    void config();
+    void trig();
+
+private:
+    void buildChannelPage(int i);
+    void buildStatusGroup(QLayout *top);
+    void buildButtonGroup(QLayout *top);
+    void setWhatsThisTexts();
+    void addCardIdentity();
+    // Captions, displays and tabs follow the dialog's measurement mode, gate and enable boxes.
+    void adaptToMode();
+    // The list's value for the card: its current index, or the raw value last read from the card
+    // when that lay outside the list and the user has not chosen an entry since.
+    int cardValue(const QComboBox *list) const;
+    // Sets the list from a value read from the card, remembering a value outside its entries.
+    void setFromCard(QComboBox *list, int index);
+
+    // Values read from the card that no entry of their list represents.
+    QHash<const QComboBox *, int> m_rawCardValues;
+};

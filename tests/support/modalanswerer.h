@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <deque>
@@ -52,6 +53,10 @@ public:
         });
     }
 
+    // Progress dialogs close by themselves when their work is done; they are left alone (no step
+    // is spent on them) unless this is switched off.
+    void setSkipProgressDialogs(bool skip) { m_skipProgress = skip; }
+
     int answered() const { return m_answered; }
     int pending() const { return int(m_steps.size()); }
     // Modal widgets that came when no step was queued, or did not fit the step.
@@ -62,6 +67,8 @@ private:
     {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || modal == m_last || !modal->isVisible())
+            return;
+        if (m_skipProgress && qobject_cast<QProgressDialog *>(modal))
             return;
         m_last = modal;
         if (m_steps.empty()) {
@@ -87,4 +94,5 @@ private:
     QPointer<QWidget> m_last;
     int m_answered = 0;
     int m_unexpected = 0;
+    bool m_skipProgress = true;
 };

@@ -36,7 +36,7 @@ public:
     ModalAnswerer &answerBox(QMessageBox::StandardButton button, QString *title = nullptr,
                              QString *text = nullptr)
     {
-        return then([=](QWidget *w) {
+        return then([=, this](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             if (!box) {
                 ++m_unexpected;

@@ -1,0 +1,150 @@
+# Installation and Debian packages: the program with its desktop entry and icons (component
+# "panel"), and the simulated platform libraries in their own component ("simulator").
+include(GNUInstallDirs)
+
+set(SFP_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/softfrontpanel/desktop)
+# The simulated platform carries the same library names as the maker's (libvisa.so and so on), so
+# it goes into a folder of its own below the library folder instead of the system-wide one: it
+# must never stand in for a real VISA library that other programs on the machine use.
+set(SFP_PLATFORM_LIBDIR ${CMAKE_INSTALL_LIBDIR}/qx4716fp)
+
+# ---- The program ---------------------------------------------------------------------------
+# The program finds the simulated platform relative to its own location, so the installed tree
+# can be moved (or unpacked into any root) as a whole. For the maker's libraries, the folders they
+# were linked from are kept as well (INSTALL_RPATH_USE_LINK_PATH adds every folder outside the
+# build tree that is not a system folder).
+file(RELATIVE_PATH sfp_bin_to_platform ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR}/qx4716fp)
+set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH "$ORIGIN/${sfp_bin_to_platform}"
+                                          INSTALL_RPATH_USE_LINK_PATH ON)
+install(TARGETS qx4716fp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT panel)
+
+if(UNIX AND NOT APPLE)
+    install(FILES ${SFP_DESKTOP_DIR}/qx4716fp.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT panel)
+    foreach(size 16 32 48 64 128 256)
+        install(FILES ${SFP_DESKTOP_DIR}/icons/hicolor/${size}x${size}/apps/qx4716fp.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+                COMPONENT panel)
+    endforeach()
+endif()
+
+# The user guide and its pictures, as far as they exist in this checkout.
+file(GLOB sfp_screenshots CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/user-guide.md)
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+            COMPONENT panel)
+endif()
+if(sfp_screenshots)
+    install(FILES ${sfp_screenshots} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots
+            COMPONENT panel)
+endif()
+
+# On Windows the toolkit's libraries and plugins are copied next to the program (windeployqt).
+if(WIN32 AND COMMAND qt_generate_deploy_app_script)
+    qt_generate_deploy_app_script(TARGET qx4716fp FILENAME_VARIABLE sfp_deploy_script)
+    install(SCRIPT ${sfp_deploy_script} COMPONENT panel)
+endif()
+
+# ---- The simulated platform ------------------------------------------------------------------
+# The three platform libraries and every shared library of ours that they link (the simulated
+# system's core). Each finds its siblings in its own folder.
+set(sfp_platform_targets "")
+foreach(lib visa qx2150_64 qx4716_64)
+    if(TARGET ${lib})
+        list(APPEND sfp_platform_targets ${lib})
+        get_target_property(sfp_links ${lib} LINK_LIBRARIES)
+        foreach(dep IN LISTS sfp_links)
+            if(TARGET ${dep})
+                get_target_property(dep_type ${dep} TYPE)
+                get_target_property(dep_imported ${dep} IMPORTED)
+                if(dep_type STREQUAL "SHARED_LIBRARY" AND NOT dep_imported)
+                    list(APPEND sfp_platform_targets ${dep})
+                endif()
+            endif()
+        endforeach()
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES sfp_platform_targets)
+if(QX_USE_SIMULATOR AND sfp_platform_targets)
+    set_target_properties(${sfp_platform_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    # On Windows the DLLs go beside the program, where the loader looks first.
+    install(TARGETS ${sfp_platform_targets}
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simulator
+            LIBRARY DESTINATION ${SFP_PLATFORM_LIBDIR} COMPONENT simulator NAMELINK_SKIP)
+endif()
+
+# ---- Packages --------------------------------------------------------------------------------
+set(SFP_PACKAGE_MAINTAINER "Soft front panel maintainers <sfp-maintainers@example.invalid>"
+    CACHE STRING "Maintainer named in the packages")
+
+set(CPACK_PACKAGE_NAME qx4716fp)
+set(CPACK_PACKAGE_VENDOR "Quarnel")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Soft front panel of the Korvane 4716 counter/timer/frequency-meter card")
+set(CPACK_PACKAGE_CONTACT ${SFP_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Korvane 4716 Soft Front Panel")
+set(CPACK_PACKAGE_EXECUTABLES qx4716fp "Korvane 4716 Soft Front Panel")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL panel)
+if(QX_USE_SIMULATOR AND sfp_platform_targets)
+    list(APPEND CPACK_COMPONENTS_ALL simulator)
+endif()
+
+set(CPACK_COMPONENT_PANEL_DISPLAY_NAME "Korvane 4716 Soft Front Panel")
+set(CPACK_COMPONENT_PANEL_DESCRIPTION
+    "Soft front panel of the Korvane 4716 counter/timer/frequency-meter card
+Operates the 8-channel counter/timer/frequency-meter function card 4716 without writing a
+program: connect to the card (search of all VISA instrument resources, a typed resource
+descriptor, or demo mode without hardware), configure it, start counting and read each
+channel's intervals, frequencies or pulse count. The family's common front-panel library is
+built into the program. It needs the card's instrument driver qx4716_64, the carrier library
+qx2150_64 and a VISA library: the maker's, or the simulated ones of qx4716fp-simulator.")
+set(CPACK_COMPONENT_SIMULATOR_DISPLAY_NAME "Simulated platform")
+set(CPACK_COMPONENT_SIMULATOR_DESCRIPTION
+    "Simulated platform for the Korvane 4716 soft front panel
+Shared libraries with the names and C interfaces of the card's instrument driver (qx4716_64),
+the carrier library (qx2150_64) and VISA (visa), behaving like a mainframe full of cards, so
+that the panel can be tried and tested without hardware. They are installed in a private
+folder that only the panel looks into.")
+
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+elseif(APPLE)
+    set(CPACK_GENERATOR TGZ)
+else()
+    set(CPACK_GENERATOR DEB)
+endif()
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SFP_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PANEL_PACKAGE_NAME qx4716fp)
+set(CPACK_DEBIAN_SIMULATOR_PACKAGE_NAME qx4716fp-simulator)
+# The panel starts with either platform, so the simulated one is recommended, not required; the
+# maker's libraries are found in the system's library folders.
+if(QX_USE_SIMULATOR AND sfp_platform_targets)
+    set(CPACK_DEBIAN_PANEL_PACKAGE_RECOMMENDS "qx4716fp-simulator (= ${PROJECT_VERSION})")
+endif()
+# dpkg-shlibdeps has to see the platform libraries to accept the program; they belong to no
+# Debian package, so only the toolkit and the C/C++ runtimes become dependencies.
+set(sfp_private_dirs "")
+foreach(lib IN LISTS sfp_platform_targets)
+    get_target_property(dir ${lib} LIBRARY_OUTPUT_DIRECTORY)
+    if(NOT dir)
+        get_target_property(dir ${lib} BINARY_DIR)
+    endif()
+    list(APPEND sfp_private_dirs ${dir})
+endforeach()
+if(NOT QX_USE_SIMULATOR)
+    list(APPEND sfp_private_dirs ${QX_PLATFORM_LIBRARY_DIRS})
+    foreach(kind DRIVER CARRIER VISA)
+        get_filename_component(dir "${QX_${kind}_LIBRARY}" DIRECTORY)
+        list(APPEND sfp_private_dirs ${dir})
+    endforeach()
+endif()
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${sfp_private_dirs})
+
+include(CPack)

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Builds the Debian packages, unpacks them into a temporary root and runs the unpacked program
+# against the unpacked simulated platform on a private X server: its connection question must
+# appear, "Run In Demo Mode" must lead to the main window, and closing that (answering the exit
+# question with Yes) must end the program with status 0. Not part of the CTest suite: it builds
+# packages. Idempotent; the temporary root and the X server are removed on every exit.
+# The build goes to $SFP_PKG_BUILD_DIR (default: build-pkg).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+bash scripts/install-deps.sh
+bash scripts/install-package-deps.sh
+# shellcheck source=x11-session.sh
+source scripts/x11-session.sh
+
+build_dir=${SFP_PKG_BUILD_DIR:-build-pkg}
+model=4716
+ask_title="Korvane $model SFP: Select Function Card"
+main_title="Korvane $model Soft Front Panel"
+exit_title="Korvane  SFP"
+
+fail() {
+    echo "verify-package: FAILED: $*" >&2
+    exit 1
+}
+
+echo "verify-package: building in $build_dir"
+cmake -S . -B "$build_dir" -G Ninja -DSFP_WERROR=ON -DSFP_BUILD_TESTS=OFF -DSFP_BUILD_BENCH=OFF \
+    -DQX_USE_SIMULATOR=ON >"$build_dir.configure.log" 2>&1 ||
+    { cat "$build_dir.configure.log"; fail "configure"; }
+cmake --build "$build_dir" --parallel "$(nproc)"
+
+echo "verify-package: making the Debian packages"
+packages_dir=$repo/$build_dir/packages
+rm -rf "$packages_dir"
+(cd "$build_dir" && cpack -G DEB -B "$packages_dir" >cpack.log 2>&1) ||
+    { cat "$build_dir/cpack.log"; fail "cpack"; }
+panel_deb=$(ls "$packages_dir"/qx4716fp_*.deb)
+simulator_deb=$(ls "$packages_dir"/qx4716fp-simulator_*.deb)
+echo "verify-package: made $(basename "$panel_deb") and $(basename "$simulator_deb")"
+
+# ---- What the packages say and hold ----
+[ "$(dpkg-deb -f "$panel_deb" Package)" = qx4716fp ] || fail "panel package name"
+[ "$(dpkg-deb -f "$simulator_deb" Package)" = qx4716fp-simulator ] || fail "simulator package name"
+dpkg-deb -f "$panel_deb" Depends | grep -q 'libqt6widgets6' ||
+    fail "the panel package does not depend on the toolkit: $(dpkg-deb -f "$panel_deb" Depends)"
+dpkg-deb -f "$panel_deb" Recommends | grep -q 'qx4716fp-simulator' ||
+    fail "the panel package does not recommend the simulated platform"
+
+panel_files=$(dpkg-deb -c "$panel_deb" | awk '{print $6}')
+simulator_files=$(dpkg-deb -c "$simulator_deb" | awk '{print $6}')
+expect_in() {
+    local list=$1 file=$2 what=$3
+    grep -qx "$file" <<<"$list" || fail "$what lacks $file"
+}
+expect_in "$panel_files" ./usr/bin/qx4716fp "the panel package"
+expect_in "$panel_files" ./usr/share/applications/qx4716fp.desktop "the panel package"
+for size in 16 32 48 64 128 256; do
+    expect_in "$panel_files" "./usr/share/icons/hicolor/${size}x${size}/apps/qx4716fp.png" \
+        "the panel package"
+done
+for lib in libvisa.so libqx2150_64.so libqx4716_64.so; do
+    grep -q "^\./usr/lib/.*qx4716fp/$lib\$" <<<"$simulator_files" ||
+        fail "the simulator package lacks $lib"
+    if grep -q "/$lib\$" <<<"$panel_files"; then fail "the panel package carries $lib"; fi
+done
+
+# ---- Unpacked into a temporary root ----
+root=$(mktemp -d /tmp/qx4716fp-verify.XXXXXX)
+program_pid=""
+cleanup() {
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+        wait "$program_pid" 2>/dev/null || true
+    fi
+    x11_stop
+    rm -rf "$root"
+}
+trap cleanup EXIT
+dpkg-deb -x "$panel_deb" "$root"
+dpkg-deb -x "$simulator_deb" "$root"
+echo "verify-package: unpacked into $root"
+
+program=$root/usr/bin/qx4716fp
+desktop=$root/usr/share/applications/qx4716fp.desktop
+grep -qx 'Exec=qx4716fp' "$desktop" || fail "the desktop entry does not start qx4716fp"
+grep -qx 'Icon=qx4716fp' "$desktop" || fail "the desktop entry names another icon"
+desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
+for size in 16 32 48 64 128 256; do
+    file "$root/usr/share/icons/hicolor/${size}x${size}/apps/qx4716fp.png" |
+        grep -q "PNG image data, $size x $size," || fail "the ${size}x$size icon has another size"
+done
+
+readelf -d "$program" | grep -E 'R(UN)?PATH' | grep -q '\$ORIGIN/' ||
+    fail "the program's run path is not relative to its own folder"
+linked=$(env -u LD_LIBRARY_PATH ldd "$program")
+if grep -q 'not found' <<<"$linked"; then
+    fail "unresolved libraries: $(grep 'not found' <<<"$linked")"
+fi
+platform_linked=$(grep -E 'lib(visa|qx2150_64|qx4716_64)\.so' <<<"$linked") ||
+    fail "the program links no platform library"
+while read -r line; do
+    case "$line" in
+    *"=> $root/"*) ;;
+    *) fail "a platform library is found outside the unpacked root: $line" ;;
+    esac
+done <<<"$platform_linked"
+echo "verify-package: the platform libraries resolve inside the root:"
+sed 's/^/    /' <<<"$platform_linked"
+
+# ---- Started from there ----
+x11_start
+mkdir -p "$root/home" "$root/run"
+chmod 700 "$root/run"
+echo "verify-package: starting $program on display $DISPLAY"
+env -u LD_LIBRARY_PATH -u ALLUSERSPROFILE -u QX_SIM_SYSTEM HOME="$root/home" \
+    XDG_CONFIG_HOME="$root/home/.config" XDG_RUNTIME_DIR="$root/run" QT_QPA_PLATFORM=xcb \
+    "$program" >"$root/program.log" 2>&1 &
+program_pid=$!
+
+show_log() {
+    echo "--- windows:" >&2
+    x11_titles >&2 || true
+    echo "--- program output:" >&2
+    cat "$root/program.log" >&2
+}
+
+ask_window=$(x11_wait_window "$ask_title") || { show_log; fail "no connection question"; }
+echo "verify-package: the connection question \"$ask_title\" is shown"
+# The question's buttons in focus order: "Auto Find" (default), "Run In Demo Mode", ...
+x11_keys "$ask_window" Tab space
+main_window=$(x11_wait_window "$main_title") || { show_log; fail "no main window in demo mode"; }
+echo "verify-package: "Run In Demo Mode" chosen; the main window \"$main_title\" is shown"
+
+python3 scripts/x11-close-window.py "$main_window"
+exit_window=$(x11_wait_window "$exit_title") || { show_log; fail "no exit question"; }
+x11_keys "$exit_window" Return # Yes is the default answer
+status=0
+for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && { show_log; fail "the program did not end after Yes"; }
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" -eq 0 ] || { show_log; fail "the program ended with status $status"; }
+echo "verify-package: the program ended with status 0 after the exit question"
+echo "verify-package: passed"

@@ -140,20 +140,29 @@ void showErrorMessage(const QString &text)
         qx2150fp_endProcess();
 }
 
+QString driverCallMessage(ViStatus status, const char *callText, const char *driverText,
+                          int bufferSize)
+{
+    const auto length = qsizetype(qstrnlen(driverText, size_t(qMax(bufferSize - 1, 0))));
+    const QString text = QString::fromLatin1(driverText, length);
+    if (status < 0)
+        return QString::fromUtf8(callText) + QStringLiteral(" failed due to [") + text +
+               QLatin1Char(']');
+    return QStringLiteral("Warning: [") + text + QLatin1Char(']');
+}
+
 ViStatus checkDriverCall(ViStatus status, const char *callText)
 {
     if (status == VI_SUCCESS)
         return status;
-    // The driver may fill the whole buffer; the last byte always stays the terminator.
+    // Zero-filled, so that a driver writing nothing gives an empty text.
     ViChar driverText[qx4716_ERRMSG_BUFLEN] = {};
     qx4716_error_message(VI_NULL, status, driverText);
-    driverText[qx4716_ERRMSG_BUFLEN - 1] = '\0';
-    const QString text = QString::fromLatin1(driverText);
+    const QString message = driverCallMessage(status, callText, driverText, qx4716_ERRMSG_BUFLEN);
     if (status < 0)
-        showErrorMessage(QString::fromUtf8(callText) + QStringLiteral(" failed due to [") + text +
-                         QLatin1Char(']'));
+        showErrorMessage(message);
     else
-        showWarningMessage(QStringLiteral("Warning: [") + text + QLatin1Char(']'));
+        showWarningMessage(message);
     return status;
 }
 

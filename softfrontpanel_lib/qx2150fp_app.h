@@ -42,6 +42,11 @@ void showErrorMessage(const QString &text);
 // "<callText> failed due to [<text>]" as an error (negative status) or "Warning: [<text>]" as a
 // warning (positive status). Returns `status` unchanged, so that the caller carries on with it.
 ViStatus checkDriverCall(ViStatus status, const char *callText);
+// The message checkDriverCall shows for a non-zero `status`, built from the driver's raw text
+// buffer of `bufferSize` bytes (Latin-1; the text ends at the first zero byte, and at the latest
+// before the buffer's last byte). The texts are inserted as they are, never used as a format.
+QString driverCallMessage(ViStatus status, const char *callText, const char *driverText,
+                          int bufferSize);
 
 // Ends the process with exit status 0 at once (error box Yes, giving up in the connection flow).
 // Marks the process as ending first, then runs the end-of-process handler, which by default calls

@@ -1,0 +1,368 @@
+// The message boxes, the driver-call check and the end-of-process seam of the common library.
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "modalanswerer.h"
+#include "qx2150fp_app.h"
+#include "qx4716.h"
+#include "qxsim_control.h"
+
+namespace {
+
+// What a box looked like when it was answered.
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QWidget *parent = nullptr;
+    bool seen = false;
+};
+
+ModalAnswerer::Step recordAndClick(SeenBox *seen, QMessageBox::StandardButton button)
+{
+    return [=](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        seen->buttons = box->standardButtons();
+        seen->parent = box->parentWidget();
+        seen->seen = true;
+        box->button(button)->click();
+    };
+}
+
+ModalAnswerer::Step pressKey(SeenBox *seen, Qt::Key key)
+{
+    return [=](QWidget *w) {
+        seen->title = w->windowTitle();
+        seen->seen = true;
+        QTest::keyClick(w, key);
+    };
+}
+
+// Waits until the answerer has used all its steps (the box runs its own event loop meanwhile).
+void settle(ModalAnswerer &answerer)
+{
+    QTRY_COMPARE(answerer.pending(), 0);
+    QCoreApplication::processEvents();
+}
+
+bool simulatorPresent()
+{
+    qxsim::clearJournal();
+    ViChar text[qx4716_ERRMSG_BUFLEN] = {};
+    qx4716_error_message(VI_NULL, -1, text);
+    return !qxsim::journal().isEmpty();
+}
+
+// What the driver itself answers for `status`, as the check must quote it.
+QString driverText(ViStatus status)
+{
+    ViChar text[qx4716_ERRMSG_BUFLEN] = {};
+    qx4716_error_message(VI_NULL, status, text);
+    text[qx4716_ERRMSG_BUFLEN - 1] = '\0';
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+class tst_messages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void boxes_data();
+    void boxes();
+    void escapeInErrorBoxContinues();
+    void boxParentIsTheActiveWindow();
+    void checkDriverCallBranches_data();
+    void checkDriverCallBranches();
+    void successMakesNoDriverCall();
+    void errorTextCallGoesToTheDriverWithNullSession();
+    void driverCallMessage_data();
+    void driverCallMessage();
+    void fullSizeUnterminatedDriverText();
+    void endProcessSeam();
+    void yesEndsTheProcessWithStatusZero();
+    void childAnswersYesWithTheDefaultEnd();
+
+private:
+    int m_endCalls = 0;
+};
+
+void tst_messages::init()
+{
+    panelName.clear();
+    m_endCalls = 0;
+    qx2150fp_clearProcessEnding();
+    qx2150fp_setEndProcessHandler([this] { ++m_endCalls; });
+    qxsim::reset();
+}
+
+void tst_messages::cleanup()
+{
+    qx2150fp_setEndProcessHandler({});
+    qx2150fp_clearProcessEnding();
+    panelName.clear();
+}
+
+void tst_messages::boxes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("endCalls");
+
+    const int ok = QMessageBox::Ok;
+    const int yesNo = QMessageBox::Yes | QMessageBox::No;
+    QTest::newRow("info: two blanks before SFP, text unchanged")
+        << "info" << QString() << ok << "Korvane  SFP Info message"
+        << "a\nb" << int(QMessageBox::Information) << ok << 0;
+    QTest::newRow("warning: one OK button")
+        << "warning" << QString() << ok << "Korvane  SFP Warning message"
+        << "a\nb" << int(QMessageBox::Warning) << ok << 0;
+    QTest::newRow("error, No: the caller continues")
+        << "error" << QString() << int(QMessageBox::No) << "Korvane  SFP Error message"
+        << "a\nb\nDo you want to exit?" << int(QMessageBox::Critical) << yesNo << 0;
+    QTest::newRow("error, Yes: the process ends")
+        << "error" << QString() << int(QMessageBox::Yes) << "Korvane  SFP Error message"
+        << "a\nb\nDo you want to exit?" << int(QMessageBox::Critical) << yesNo << 1;
+    QTest::newRow("panel name stands between prefix and suffix")
+        << "warning"
+        << "X" << ok << "Korvane X SFP Warning message"
+        << "a\nb" << int(QMessageBox::Warning) << ok << 0;
+}
+
+void tst_messages::boxes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, panel);
+    QFETCH(int, answer);
+    panelName = panel;
+
+    SeenBox seen;
+    ModalAnswerer answerer;
+    answerer.then(recordAndClick(&seen, QMessageBox::StandardButton(answer)));
+    const QString text = QStringLiteral("a\nb");
+    if (kind == QLatin1String("info"))
+        showInfoMessage(text);
+    else if (kind == QLatin1String("warning"))
+        showWarningMessage(text);
+    else
+        showErrorMessage(text);
+    settle(answerer);
+
+    QVERIFY(seen.seen);
+    QCOMPARE(answerer.unexpected(), 0);
+    QTEST(seen.title, "title");
+    QTEST(seen.text, "text");
+    QTEST(int(seen.icon), "icon");
+    QTEST(int(seen.buttons), "buttons");
+    QTEST(m_endCalls, "endCalls");
+    QCOMPARE(qx2150fp_isProcessEnding(), m_endCalls > 0);
+}
+
+void tst_messages::escapeInErrorBoxContinues()
+{
+    SeenBox seen;
+    ModalAnswerer answerer;
+    answerer.then(pressKey(&seen, Qt::Key_Escape));
+    showErrorMessage(QStringLiteral("x"));
+    settle(answerer);
+    QVERIFY(seen.seen);
+    QCOMPARE(m_endCalls, 0);
+}
+
+void tst_messages::boxParentIsTheActiveWindow()
+{
+    SeenBox seen;
+    ModalAnswerer answerer;
+    answerer.then(recordAndClick(&seen, QMessageBox::Ok));
+    showInfoMessage(QStringLiteral("no window"));
+    settle(answerer);
+    QCOMPARE(seen.parent, nullptr);
+
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    answerer.then(recordAndClick(&seen, QMessageBox::Ok));
+    showWarningMessage(QStringLiteral("with window"));
+    settle(answerer);
+    QCOMPARE(seen.parent, &window);
+}
+
+void tst_messages::checkDriverCallBranches_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textFormat"); // %1 stands for the driver's text
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("error quotes the call and the driver's text")
+        << int(VI_ERROR_SYSTEM_ERROR) << "Korvane  SFP Error message"
+        << "qx4716_getTimeBase(d_vi, &Time_Base) failed due to [%1]\nDo you want to exit?"
+        << int(QMessageBox::No);
+    QTest::newRow("positive completion code is a warning")
+        << 1 << "Korvane  SFP Warning message"
+        << "Warning: [%1]" << int(QMessageBox::Ok);
+    QTest::newRow("any positive status is only a warning")
+        << 0x3FFC0A01 << "Korvane  SFP Warning message"
+        << "Warning: [%1]" << int(QMessageBox::Ok);
+}
+
+void tst_messages::checkDriverCallBranches()
+{
+    QFETCH(int, status);
+    QFETCH(QString, textFormat);
+    QFETCH(int, answer);
+
+    SeenBox seen;
+    ModalAnswerer answerer;
+    answerer.then(recordAndClick(&seen, QMessageBox::StandardButton(answer)));
+    const ViStatus returned = checkDriverCall(status, "qx4716_getTimeBase(d_vi, &Time_Base)");
+    settle(answerer);
+
+    QCOMPARE(returned, status);
+    QVERIFY(seen.seen);
+    QTEST(seen.title, "title");
+    QCOMPARE(seen.text, textFormat.arg(driverText(status)));
+    QCOMPARE(m_endCalls, 0);
+}
+
+void tst_messages::successMakesNoDriverCall()
+{
+    ModalAnswerer answerer;
+    qxsim::clearJournal();
+    QCOMPARE(checkDriverCall(VI_SUCCESS, "qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR)"),
+             VI_SUCCESS);
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer.answered() + answerer.unexpected(), 0);
+    QVERIFY(qxsim::journalTexts(QStringLiteral("qx4716_error_message")).isEmpty());
+}
+
+void tst_messages::errorTextCallGoesToTheDriverWithNullSession()
+{
+    if (!simulatorPresent())
+        QSKIP("needs the simulated platform's call journal");
+    ModalAnswerer answerer;
+    answerer.answerBox(QMessageBox::No);
+    qxsim::clearJournal();
+    checkDriverCall(-1073807360, "call()");
+    settle(answerer);
+    QList<qxsim::JournalEntry> calls;
+    for (const qxsim::JournalEntry &entry : qxsim::journal())
+        if (entry.function == QLatin1String("qx4716_error_message"))
+            calls << entry;
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].args.value(0).toUInt(), 0u);
+    QCOMPARE(calls[0].args.value(1).toInt(), -1073807360);
+}
+
+void tst_messages::driverCallMessage_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("bytes"); // the buffer's start; the rest stays zero
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("format characters in the driver text stay literal")
+        << -1 << QByteArray("a %s %1 b") << "f(x) failed due to [a %s %1 b]";
+    QTest::newRow("warning with format characters") << 5 << QByteArray("%n%s") << "Warning: [%n%s]";
+    QTest::newRow("driver wrote nothing") << -1 << QByteArray() << "f(x) failed due to []";
+    QTest::newRow("bytes are Latin-1")
+        << 1 << QByteArray("caf\xe9") << QString::fromUtf8("Warning: [caf\u00e9]");
+    QTest::newRow("full buffer without terminator keeps 1023 bytes")
+        << -1 << QByteArray(1024, 'x')
+        << QStringLiteral("f(x) failed due to [%1]").arg(QString(1023, QLatin1Char('x')));
+}
+
+void tst_messages::driverCallMessage()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, bytes);
+    char buffer[qx4716_ERRMSG_BUFLEN] = {};
+    memcpy(buffer, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), sizeof buffer)));
+    QTEST(::driverCallMessage(status, "f(x)", buffer, qx4716_ERRMSG_BUFLEN), "expected");
+}
+
+void tst_messages::fullSizeUnterminatedDriverText()
+{
+    if (!simulatorPresent())
+        QSKIP("needs the simulated platform's text outputs");
+    qxsim::setTextOutputs(true, false);
+    QString text;
+    ModalAnswerer answerer;
+    answerer.answerBox(QMessageBox::Ok, nullptr, &text);
+    checkDriverCall(1, "call()");
+    settle(answerer);
+    qxsim::setTextOutputs(false, true);
+    // "Warning: [" + 1023 driver bytes + "]"
+    QCOMPARE(text.size(), 10 + 1023 + 1);
+    QVERIFY(!text.contains(QChar(0)));
+}
+
+void tst_messages::endProcessSeam()
+{
+    QVERIFY(!qx2150fp_isProcessEnding());
+    bool endingSeenByHandler = false;
+    qx2150fp_setEndProcessHandler([&] { endingSeenByHandler = qx2150fp_isProcessEnding(); });
+    qx2150fp_endProcess();
+    QVERIFY(endingSeenByHandler);
+    QVERIFY(qx2150fp_isProcessEnding());
+    // The previous handler comes back from the setter.
+    int calls = 0;
+    qx2150fp_setEndProcessHandler([&] { ++calls; });
+    const qx2150fp_EndProcessHandler previous = qx2150fp_setEndProcessHandler({});
+    previous();
+    QCOMPARE(calls, 1);
+}
+
+// Runs the next test function in a child process, where the default end of the process (exit(0))
+// is in place: Yes must end it at once with status 0, before the caller's next statement.
+void tst_messages::yesEndsTheProcessWithStatusZero()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QX_FW_END_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("childAnswersYesWithTheDefaultEnd")});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(out.contains("box shown"), out.constData());
+    QVERIFY2(!out.contains("caller continued"), out.constData());
+}
+
+void tst_messages::childAnswersYesWithTheDefaultEnd()
+{
+    if (qEnvironmentVariableIsEmpty("QX_FW_END_CHILD"))
+        QSKIP("runs only as the child of yesEndsTheProcessWithStatusZero");
+    qx2150fp_setEndProcessHandler({});
+    ModalAnswerer answerer;
+    answerer.then([](QWidget *w) {
+        fputs("box shown\n", stdout);
+        fflush(stdout);
+        qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click();
+    });
+    checkDriverCall(-1, "call()");
+    fputs("caller continued\n", stdout);
+    fflush(stdout);
+    QFAIL("the process should have ended");
+}
+
+QTEST_MAIN(tst_messages)
+#include "tst_messages.moc"

@@ -2,22 +2,197 @@
 // to the GUI thread, the refresh tick and the draining of data still waiting in the card.
 #include "qx4716fp_App.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstdint>
+
+#include "fconfig.h"
+#include "qx2150fp_app.h"
+
 std::atomic<qint32> callbackCount{0};
 
-void QX_CALL measure_callback(ViSession, void *) {}
+namespace {
 
-void qx4716fp_App::resetdaq() {}
+// Counter values 1 to 4 ask for a read; the counter stops at this value until the next tick
+// clears it, so that a run left halted for hours cannot wrap it round into a flood of requests.
+constexpr qint32 callbackCeiling = 5;
 
-void qx4716fp_App::startStop() {}
+// A drain ends when the card reports nothing waiting, or after this many reads at the most.
+constexpr int drainIterations = 1000;
 
-void qx4716fp_App::doMeasureSlot() {}
+constexpr int tickMilliseconds = 50;
 
-void qx4716fp_App::updateMeasureEx() {}
+} // namespace
 
-void qx4716fp_App::updateMeasureIn() {}
+void QX_CALL measure_callback(ViSession, void *userData)
+{
+    // While the process ends (Yes in an error box) the panel may already be going away.
+    if (qx2150fp_isProcessEnding())
+        return;
+    qint32 count = callbackCount.load(std::memory_order_relaxed);
+    while (count < callbackCeiling) {
+        if (callbackCount.compare_exchange_weak(count, count + 1, std::memory_order_relaxed)) {
+            if (count + 1 < callbackCeiling)
+                emit static_cast<qx4716fp_App *>(userData)->doMeasure();
+            return;
+        }
+    }
+}
 
-void qx4716fp_App::flushMeasure() {}
+void qx4716fp_App::resetdaq()
+{
+    if (demoMode)
+        return;
+    qx4716_resetDAQ(d_vi);
+    m_lastStatus = qx4716_getDAQstatus(d_vi, &m_daqState, &m_errorFlags, &m_limitFlags, &m_pending);
+    if (m_lastStatus == VI_SUCCESS &&
+        (m_daqState == qx4716_DAQSTATE_WAITING || m_daqState == qx4716_DAQSTATE_COUNTING)) {
+        qx4716_abortDAQ(d_vi);
+        m_lastStatus =
+            qx4716_getDAQstatus(d_vi, &m_daqState, &m_errorFlags, &m_limitFlags, &m_pending);
+    }
+}
 
-void qx4716fp_App::updateButtons() {}
+void qx4716fp_App::startStop()
+{
+    if (!m_startButton->isChecked()) {
+        // Data still waiting in the card are not read: the user asked to stop.
+        m_startButton->setEnabled(false);
+        m_timer.stop();
+        QCoreApplication::processEvents();
+        if (!demoMode)
+            qx4716_stopDAQ(d_vi);
+        resetdaq();
+        m_startButton->setEnabled(true);
+        updateGUI();
+        return;
+    }
 
-void qx4716fp_App::trig() {}
+    resetdaq();
+    m_pending = 0;
+    m_lastStatus = VI_SUCCESS;
+    m_daqState = qx4716_DAQSTATE_IDLE;
+    m_errorFlags = 0;
+    m_limitFlags = 0;
+    // The last batch's counts and the pulse-counter errors keep their values.
+    for (int i = 0; i < channelCount; ++i) {
+        m_totalSum[i] = 0;
+        m_lastSum[i] = 0;
+        m_totalCount[i] = 0;
+        m_longest[i] = 0;
+        m_shortest[i] = 1e38;
+    }
+
+    if (demoMode) {
+        m_demoGateLimited = m_cfgdlg->gatesource->currentIndex() == 3;
+        m_demoRemaining = m_cfgdlg->width->value() * 1000;
+        m_daqState = qx4716_DAQSTATE_COUNTING;
+    } else {
+        writeConfig();
+        checkDriverCall(qx4716_setFIFOthreshold(d_vi, m_cfgdlg->lpen->isChecked()
+                                                          ? LP_FIFO_THRESHOLD
+                                                          : FC_FIFO_THRESHOLD),
+                        "qx4716_setFIFOthreshold(d_vi, "
+                        "m_cfgdlg->lpen->isChecked()?LP_FIFO_THRESHOLD:FC_FIFO_THRESHOLD)");
+        checkDriverCall(qx4716_installAcquisitionCallback(d_vi, measure_callback, this),
+                        "qx4716_installAcquisitionCallback (d_vi, measure_callback, this)");
+        checkDriverCall(qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR),
+                        "qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR)");
+    }
+    m_timer.start(tickMilliseconds);
+    updateGUI();
+}
+
+void qx4716fp_App::trig()
+{
+    if (!demoMode)
+        qx4716_softTrigger(d_vi, 2);
+}
+
+void qx4716fp_App::updateMeasureEx()
+{
+    measure_callback(d_vi, this);
+}
+
+void qx4716fp_App::doMeasureSlot()
+{
+    if (m_lastStatus < 0)
+        return;
+    m_measured = true;
+    if (!demoMode)
+        updateMeasure();
+}
+
+void qx4716fp_App::updateMeasureIn()
+{
+    // Every tick reads at least once; a tick after a callback-driven read does not read again.
+    if (!m_measured && m_lastStatus >= 0)
+        updateMeasure();
+    m_measured = false;
+    callbackCount.store(0, std::memory_order_relaxed);
+
+    updateGUI();
+    QCoreApplication::processEvents();
+
+    const ViStatus savedStatus = m_lastStatus;
+    m_lastStatus = VI_SUCCESS;
+
+    if (m_errorFlags != 0 || m_daqState == qx4716_DAQSTATE_STOPPED) {
+        // The run has ended by the gate, the limit or an error: fetch what is still waiting.
+        m_startButton->setChecked(false);
+        m_timer.stop();
+        flushMeasure();
+        if (!demoMode) {
+            qx4716_stopDAQ(d_vi);
+            qx4716_resetDAQ(d_vi);
+        }
+        updateButtons();
+    }
+
+    if (savedStatus != VI_SUCCESS && savedStatus != qx4716_WARN_DAQ_STATUS) {
+        // Halted: the refresh stops and the status line keeps the reason.
+        m_timer.stop();
+        ViChar text[qx4716_ERRMSG_BUFLEN] = {};
+        if (qx4716_error_message(d_vi, savedStatus, text) == VI_SUCCESS) {
+            text[qx4716_ERRMSG_BUFLEN - 1] = '\0';
+            m_status->setText(QString::fromLatin1(text));
+        } else {
+            // As a 64-bit value after sign extension: a negative status shows sixteen digits.
+            m_status->setText(QStringLiteral("0x") +
+                              QString::number(quint64(qint64(savedStatus)), 16));
+        }
+    }
+}
+
+void qx4716fp_App::flushMeasure()
+{
+    m_buttons->setEnabled(false);
+    for (int i = 0; i < drainIterations; ++i) {
+        const int waiting = updateMeasure();
+        updateGUI();
+        QCoreApplication::processEvents();
+        if (waiting == 0)
+            break;
+    }
+    m_buttons->setEnabled(true);
+}
+
+void qx4716fp_App::updateButtons()
+{
+    if (m_startButton->isChecked()) {
+        m_startButton->setText(m_cfgdlg->gatesource->currentIndex() == 0
+                                   ? QStringLiteral("Stop Counting")
+                                   : QStringLiteral("Abort Counting"));
+        m_configButton->setEnabled(false);
+    } else {
+        m_status->setText(QStringLiteral("Idle"));
+        m_startButton->setText(QStringLiteral("Start Counting"));
+        m_configButton->setEnabled(true);
+    }
+}

@@ -10,7 +10,8 @@ args=(-G Ninja -DSFP_WERROR=ON "-DSFP_SANITIZE=${SFP_SANITIZE:-}")
 [ -n "${SFP_CMAKE_ARGS:-}" ] && args+=(${SFP_CMAKE_ARGS})
 
 echo "configure: cmake -S . -B $build_dir ${args[*]}"
-cmake -S . -B "$build_dir" "${args[@]}" >"$build_dir.configure.log" 2>&1 ||
-    { cat "$build_dir.configure.log"; exit 1; }
+mkdir -p "$build_dir"
+cmake -S . -B "$build_dir" "${args[@]}" >"$build_dir/configure.log" 2>&1 ||
+    { cat "$build_dir/configure.log"; exit 1; }
 echo "configure: building in $build_dir"
 cmake --build "$build_dir" --parallel "$(nproc)"

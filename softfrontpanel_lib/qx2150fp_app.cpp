@@ -102,6 +102,18 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const char *titleSuf
     return QMessageBox::StandardButton(box.exec());
 }
 
+// A start button that was just checked shows the stop icon and locks the other button out; one
+// that was just unchecked gets its start icon back and both stay disabled until enableStart().
+void showStartState(QPushButton *button, QPushButton *other, bool running, const QPixmap &startIcon,
+                    const QString &help)
+{
+    button->setIcon(QIcon(running ? qx2150fp_app::stopPixmap() : startIcon));
+    setHelp(button, help);
+    other->setEnabled(false);
+    if (!running)
+        button->setEnabled(false);
+}
+
 std::atomic<bool> processEnding{false};
 qx2150fp_EndProcessHandler endProcessHandler;
 
@@ -469,34 +481,22 @@ void qx2150fp_app::identToggledSlot(bool status)
 
 void qx2150fp_app::startToggledSlot(bool status)
 {
-    if (status) {
-        startSingleButton->setIcon(QIcon(stopPixmap()));
-        setHelp(startSingleButton, singleStopText);
-        startContButton->setEnabled(false);
+    showStartState(startSingleButton, startContButton, status, startSinglePixmap(),
+                   status ? singleStopText : singleStartAgainText);
+    if (status)
         emit startSingle(QPrivateSignal());
-    } else {
-        startSingleButton->setIcon(QIcon(startSinglePixmap()));
-        setHelp(startSingleButton, singleStartAgainText);
-        startSingleButton->setEnabled(false);
-        startContButton->setEnabled(false);
+    else
         emit breakSingle(QPrivateSignal());
-    }
 }
 
 void qx2150fp_app::startContToggledSlot(bool status)
 {
-    if (status) {
-        startContButton->setIcon(QIcon(stopPixmap()));
-        setHelp(startContButton, contStopText);
-        startSingleButton->setEnabled(false);
+    showStartState(startContButton, startSingleButton, status, startContPixmap(),
+                   status ? contStopText : contStartText);
+    if (status)
         emit startCont(QPrivateSignal());
-    } else {
-        startContButton->setIcon(QIcon(startContPixmap()));
-        setHelp(startContButton, contStartText);
-        startSingleButton->setEnabled(false);
-        startContButton->setEnabled(false);
+    else
         emit stopCont(QPrivateSignal());
-    }
 }
 
 void qx2150fp_app::closeEvent(QCloseEvent *event)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages, unpacks them into a temporary root and runs the unpacked program
 # against the unpacked simulated platform on a private X server: its connection question must
-# appear, "Run In Demo Mode" must lead to the main window, and closing that (answering the exit
-# question with Yes) must end the program with status 0. Not part of the CTest suite: it builds
+# appear, a click on "Run In Demo Mode" must lead to the main window, and closing that (a click on
+# Yes in the exit question) must end the program with status 0. Not part of the CTest suite: it builds
 # packages. Idempotent; the temporary root and the X server are removed on every exit.
 # The build goes to $SFP_PKG_BUILD_DIR (default: build-pkg).
 set -euo pipefail
@@ -126,16 +126,16 @@ show_log() {
     cat "$root/program.log" >&2
 }
 
-ask_window=$(x11_wait_window "$ask_title") || { show_log; fail "no connection question"; }
+x11_wait_window "$ask_title" >/dev/null || { show_log; fail "no connection question"; }
 echo "verify-package: the connection question \"$ask_title\" is shown"
-# The question's buttons in focus order: "Auto Find" (default), "Run In Demo Mode", ...
-x11_keys "$ask_window" Tab space
+x11_click_widget "$ask_title" "push button" "Run In Demo Mode" ||
+    { show_log; fail "no \"Run In Demo Mode\" button"; }
 main_window=$(x11_wait_window "$main_title") || { show_log; fail "no main window in demo mode"; }
-echo "verify-package: "Run In Demo Mode" chosen; the main window \"$main_title\" is shown"
+echo "verify-package: \"Run In Demo Mode\" chosen; the main window \"$main_title\" is shown"
 
 python3 scripts/x11-close-window.py "$main_window"
-exit_window=$(x11_wait_window "$exit_title") || { show_log; fail "no exit question"; }
-x11_keys "$exit_window" Return # Yes is the default answer
+x11_wait_window "$exit_title" >/dev/null || { show_log; fail "no exit question"; }
+x11_click_widget "$exit_title" "push button" "Yes" || { show_log; fail "no \"Yes\" button"; }
 status=0
 for _ in $(seq 100); do
     kill -0 "$program_pid" 2>/dev/null || break

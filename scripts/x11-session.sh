@@ -1,8 +1,13 @@
 # Shell functions (sourced, not run) that start a private X server and drive real windows in it:
-# used by verify-package.sh and make-screenshots.sh. Needs Xvfb, xwininfo, xdotool.
-# After x11_start, DISPLAY names the server; x11_stop (or the caller's exit trap) ends it.
+# used by verify-package.sh and make-screenshots.sh. Needs Xvfb, xwininfo, xdotool, and for
+# finding widgets by name a D-Bus session with the accessibility bus (dbus, at-spi2-core,
+# python3-pyatspi). After x11_start, DISPLAY names the server and programs started from the
+# caller's shell publish their widgets; x11_stop (or the caller's exit trap) ends it all.
 
 X11_SERVER_PID=""
+X11_BUS_PID=""
+X11_A11Y_PID=""
+X11_HELPERS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Starts Xvfb on the first free display with one screen of the given size (default 1280x1024).
 x11_start() {
@@ -21,9 +26,42 @@ x11_start() {
     export DISPLAY=":$(tr -d '\n' <"$display_file")"
     rm -f "$display_file"
     [ "$DISPLAY" != ":" ] || { echo "x11: Xvfb named no display" >&2; return 1; }
+    x11_start_accessibility
+}
+
+# A private D-Bus session and its accessibility bus, so that the toolkit publishes every widget
+# with its role, text and place (QT_LINUX_ACCESSIBILITY_ALWAYS_ON) for x11-widgets.py.
+x11_start_accessibility() {
+    local bus_file
+    bus_file=$(mktemp)
+    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$bus_file" \
+        4>"$bus_file.pid" 2>/dev/null
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$bus_file")
+    X11_BUS_PID=$(head -n 1 "$bus_file.pid")
+    rm -f "$bus_file" "$bus_file.pid"
+    export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    X11_A11Y_PID=$!
+    # The programs look the accessibility bus up when they start: wait until it answers.
+    local i
+    for i in $(seq 50); do
+        /usr/bin/python3 "$X11_HELPERS/x11-widgets.py" tree >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "x11: the accessibility bus did not start" >&2
+    return 1
 }
 
 x11_stop() {
+    if [ -n "$X11_A11Y_PID" ]; then
+        kill "$X11_A11Y_PID" 2>/dev/null || true
+        wait "$X11_A11Y_PID" 2>/dev/null || true
+        X11_A11Y_PID=""
+    fi
+    if [ -n "$X11_BUS_PID" ]; then
+        kill "$X11_BUS_PID" 2>/dev/null || true
+    fi
+    X11_BUS_PID=""
     if [ -n "$X11_SERVER_PID" ]; then
         kill "$X11_SERVER_PID" 2>/dev/null || true
         wait "$X11_SERVER_PID" 2>/dev/null || true
@@ -36,7 +74,7 @@ x11_stop() {
 x11_wait_window() {
     local title=$1 timeout=${2:-30} id i
     for i in $(seq $((timeout * 10))); do
-        id=$(xdotool search --onlyvisible --name "^$(x11_regex "$title")\$" 2>/dev/null | tail -n 1)
+        id=$(xdotool search --onlyvisible --name "^$(x11_regex "$title")\$" 2>/dev/null | tail -n 1 || true)
         if [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -85,6 +123,15 @@ x11_keys() {
 x11_click() {
     xdotool mousemove --window "$1" --sync "$2" "$3" click 1
     sleep 0.2
+}
+
+# Clicks the widget with role $2 and text $3 in the window titled $1 (see x11-widgets.py).
+x11_click_widget() {
+    local centre
+    centre=$(/usr/bin/python3 "$X11_HELPERS/x11-widgets.py" find "$1" "$2" "$3") || return 1
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $centre click 1
+    sleep 0.3
 }
 
 # Geometry of window $1 as "X Y WIDTH HEIGHT" in root coordinates.

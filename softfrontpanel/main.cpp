@@ -1,10 +1,33 @@
+// Start-up of the counter card's soft front panel: descriptor, splash screen, main window (whose
+// construction runs the connection flow while the splash is up), then the event loop.
 #include <QApplication>
-#include <QWidget>
-#include "qx4716.h"
+#include <QSplashScreen>
+
+#include <memory>
+
+#include "qx2150fp_app.h"
+#include "qx2150fp_splashLabel.h"
+#include "qx4716_fc.h"
+#include "qx4716fp_App.h"
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ViSession vi = 0;
-    qx4716_initCard("VXI0::1::INSTR", 1, 1, 1, &vi);
+    qx4716_fc descriptor;
+
+    const QString description = expandFunctionCardAbbreviation(descriptor.getDescription());
+    auto splash = std::make_unique<QSplashScreen>(qx2150fp_splashLabel(
+        1.0f, 20, descriptor.modelCode, true, descriptor.getCopyright(), description));
+    splash->show();
+
+    qx4716fp_App panel(&descriptor);
+    panel.adjustSize();
+    centerOnScreen(&panel);
+    panel.show();
+
+    splash->finish(&panel);
+    splash.reset();
+
+    app.exec();
     return 0;
 }

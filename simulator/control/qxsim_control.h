@@ -59,6 +59,12 @@ void clearFaults();
 // written at their full contract size; with `terminate` false the last byte is not a zero.
 void setTextOutputs(bool fullSize, bool terminate);
 
+// viFindRsrc reports `extra` more matches than viFindNext then delivers (0: none).
+void setFindCountExcess(int extra);
+// qx4716_error_message and qx2150_errorMessage give `text` for `status` (e.g. for a status that a
+// fault returns); reset() forgets these texts.
+void setErrorText(ViStatus status, const QString &text);
+
 // ---- Card state and data --------------------------------------------------------------------
 
 // The driver session most recently returned by qx4716_initCard (0 before any).

@@ -8,8 +8,9 @@ Runs with the system's Python, which has the pyatspi module (Debian: python3-pya
     x11-widgets.py find TITLE ROLE NAME [TIMEOUT]   prints "X Y", the widget's centre on screen
     x11-widgets.py tree [TITLE]                      prints the windows' widget trees
 
-ROLE is AT-SPI's role name ("push button", "page tab", "check box", "combo box", ...). NAME is
-the widget's accessible name (its text). The window must be showing; the first match counts.
+ROLE is AT-SPI's role name ("push button", "page tab", "check box", "combo box", ...) or "*" for
+any role. NAME is the widget's accessible name (its text). The window must be showing and the
+widget enabled; the first match in the window's widget order counts.
 """
 
 import sys
@@ -48,7 +49,8 @@ def extents(accessible):
 def find(title, role, name):
     for window in showing_windows(title):
         for widget in descendants(window):
-            if widget.getRoleName() == role and widget.name == name:
+            if (role in ("*", widget.getRoleName()) and widget.name == name
+                    and widget.getState().contains(pyatspi.STATE_ENABLED)):
                 x, y, width, height = extents(widget)
                 if width > 0 and height > 0:
                     return x + width // 2, y + height // 2

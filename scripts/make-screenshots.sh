@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Takes the user guide's screenshots of the real windows: the program runs on a private X server
+# against the simulated platform's default system, is driven by mouse clicks (xdotool) on buttons
+# found by their text (x11-widgets.py), and each window is captured with ImageMagick's import.
+# Writes docs/screenshots/*.png (or the folder given as the first argument). The build goes to
+# $SFP_SHOTS_BUILD_DIR (default: build-pkg-shots).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+bash scripts/install-deps.sh
+bash scripts/install-package-deps.sh
+# shellcheck source=x11-session.sh
+source scripts/x11-session.sh
+
+build_dir=${SFP_SHOTS_BUILD_DIR:-build-pkg-shots}
+out_dir=$(realpath -m "${1:-docs/screenshots}")
+model=4716
+ask_title="Korvane $model SFP: Select Function Card"
+address_title="Korvane $model SFP: Enter Function Card Address"
+main_title="Korvane $model Soft Front Panel"
+config_title="Korvane $model FE configuration"
+about_title="About Korvane $model Soft Front Panel"
+exit_title="Korvane  SFP"
+
+fail() {
+    echo "make-screenshots: FAILED: $*" >&2
+    echo "--- windows:" >&2
+    x11_titles >&2 || true
+    [ -f "$work/program.log" ] && { echo "--- program output:" >&2; cat "$work/program.log" >&2; }
+    exit 1
+}
+
+echo "make-screenshots: building in $build_dir"
+cmake -S . -B "$build_dir" -G Ninja -DSFP_WERROR=ON -DSFP_BUILD_TESTS=OFF -DSFP_BUILD_BENCH=OFF \
+    -DQX_USE_SIMULATOR=ON >"$build_dir.configure.log" 2>&1 ||
+    { cat "$build_dir.configure.log"; exit 1; }
+cmake --build "$build_dir" --parallel "$(nproc)" --target qx4716fp
+program=$repo/$build_dir/softfrontpanel/qx4716fp
+
+work=$(mktemp -d /tmp/qx4716fp-shots.XXXXXX)
+program_pid=""
+cleanup() {
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+        wait "$program_pid" 2>/dev/null || true
+    fi
+    x11_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$out_dir" "$work/home" "$work/run"
+chmod 700 "$work/run"
+x11_start 1024x768
+
+# Starts the program with a home of its own (no remembered descriptors from this machine).
+start_program() {
+    env -u ALLUSERSPROFILE -u QX_SIM_SYSTEM HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+        XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+    program_pid=$!
+}
+
+wait_program_end() {
+    local i
+    for i in $(seq 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$program_pid" || fail "the program ended with status $?"
+    program_pid=""
+}
+
+# Captures window $1 (an id, or "root" for the whole screen) as $2.png, with the pointer parked
+# in the corner so that no button shows its hover state.
+shot() {
+    xdotool mousemove --sync 0 0
+    sleep 0.6
+    import -window "$1" "$out_dir/$2.png"
+    echo "make-screenshots: $2.png ($(identify -format '%wx%h' "$out_dir/$2.png"))"
+}
+
+click() {
+    x11_click_widget "$@" || fail "no $2 \"$3\" in \"$1\""
+}
+
+# ---- First run: search, select, configure, count, About ----
+start_program
+ask=$(x11_wait_window "$ask_title") || fail "no connection question"
+shot root startup
+shot "$ask" connection-question
+
+click "$ask_title" "push button" "Auto Find"
+# The selection dialog shares its title with the question box; its OK button tells them apart.
+/usr/bin/python3 scripts/x11-widgets.py find "$ask_title" "push button" "OK" 30 >/dev/null ||
+    fail "no selection dialog after Auto Find (does the simulated system hold several cards?)"
+select=$(x11_wait_window "$ask_title") || fail "no selection dialog"
+shot "$select" selection
+# The first card position that this panel can open (the others are disabled).
+click "$ask_title" "*" "FC 1"
+click "$ask_title" "push button" "OK"
+
+main=$(x11_wait_window "$main_title") || fail "no main window after the selection"
+shot "$main" main-window
+
+click "$main_title" "push button" "Configuration ..."
+config=$(x11_wait_window "$config_title") || fail "no configuration dialog"
+shot "$config" configuration-general
+click "$config_title" "page tab" "Channel Configuration"
+for channel in 2 3 4; do
+    click "$config_title" "page tab" "Ch $channel"
+    click "$config_title" "check box" "Channel $channel Enable"
+done
+click "$config_title" "page tab" "Ch 1"
+shot "$config" configuration-channel
+click "$config_title" "push button" "OK"
+x11_wait_window_gone "$config_title" || fail "the configuration dialog stayed open"
+
+click "$main_title" "check box" "Start Counting"
+sleep 2
+shot "$main" counting
+click "$main_title" "page tab" "Ch3"
+sleep 1
+shot "$main" counting-channel3
+click "$main_title" "check box" "Stop Counting"
+sleep 0.5
+
+click "$main_title" "push button" "About"
+about=$(x11_wait_window "$about_title") || fail "no About dialog"
+shot "$about" about
+python3 scripts/x11-close-window.py "$about"
+x11_wait_window_gone "$about_title" || fail "the About dialog stayed open"
+
+python3 scripts/x11-close-window.py "$main"
+exit_box=$(x11_wait_window "$exit_title") || fail "no exit question"
+shot "$exit_box" exit-question
+click "$exit_title" "push button" "Yes"
+wait_program_end
+
+# ---- Second run: the address dialog, then Cancel twice ----
+start_program
+x11_wait_window "$ask_title" >/dev/null || fail "no connection question"
+click "$ask_title" "push button" "Enter Address"
+address=$(x11_wait_window "$address_title") || fail "no address dialog"
+shot "$address" enter-address
+click "$address_title" "push button" "Cancel"
+x11_wait_window "$ask_title" >/dev/null || fail "no connection question after Cancel"
+click "$ask_title" "push button" "Cancel"
+wait_program_end
+
+echo "make-screenshots: done; the pictures are in $out_dir"

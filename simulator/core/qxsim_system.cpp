@@ -327,9 +327,11 @@ public:
         }
         if (r.interfaceType == VI_INTF_TCPIP) {
             const QList<QByteArray> parts = r.descriptor.split(':');
-            // TCPIP0::<host>::<device>::INSTR
+            // TCPIP0::<address or host name>::<device>::INSTR
+            static const QRegularExpression ipv4(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"));
             if (parts.size() >= 3)
-                r.address = parts[2];
+                (ipv4.match(QString::fromLatin1(parts[2])).hasMatch() ? r.address : r.hostName) =
+                    parts[2];
             if (r.descriptor.toUpper().endsWith("::INSTR"))
                 r.deviceName = parts.size() >= 7 ? parts[4] : QByteArray("inst0");
         }
@@ -343,6 +345,8 @@ public:
             return false;
         if (r.interfaceType == VI_INTF_TCPIP && r.hostName.isEmpty())
             r.hostName = r.address;
+        if (r.interfaceType == VI_INTF_TCPIP && r.address.isEmpty())
+            r.address = r.hostName;
         const QJsonValue c = obj.value(QLatin1String("carrier"));
         if (c.isString()) {
             const QString name = c.toString();

@@ -95,8 +95,9 @@ click "$ask_title" "push button" "Auto Find"
     fail "no selection dialog after Auto Find (does the simulated system hold several cards?)"
 select=$(x11_wait_window "$ask_title") || fail "no selection dialog"
 shot "$select" selection
-# The first card position that this panel can open (the others are disabled).
-click "$ask_title" "*" "FC 1"
+# The default system's VXI carrier in slot 3 holds counter cards as FC 1 and FC 3; FC 3 is the
+# only position of that name in the tree.
+click "$ask_title" "*" "FC 3"
 click "$ask_title" "push button" "OK"
 
 main=$(x11_wait_window "$main_title") || fail "no main window after the selection"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages, unpacks them into a temporary root and runs the unpacked program
-# against the unpacked simulated platform on a private X server: its connection question must
-# appear, a click on "Run In Demo Mode" must lead to the main window, and closing that (a click on
-# Yes in the exit question) must end the program with status 0. Not part of the CTest suite: it builds
+# against the unpacked simulated platform on a private X server, twice: "Auto Find" must list the
+# simulated cards and FC 1 must open in the main window; "Run In Demo Mode" must lead to the main
+# window; each time closing it (Yes in the exit question) must end the program with status 0. Not part of the CTest suite: it builds
 # packages. Idempotent; the temporary root and the X server are removed on every exit.
 # The build goes to $SFP_PKG_BUILD_DIR (default: build-pkg).
 set -euo pipefail
@@ -113,11 +113,13 @@ sed 's/^/    /' <<<"$platform_linked"
 x11_start
 mkdir -p "$root/home" "$root/run"
 chmod 700 "$root/run"
-echo "verify-package: starting $program on display $DISPLAY"
-env -u LD_LIBRARY_PATH -u ALLUSERSPROFILE -u QX_SIM_SYSTEM HOME="$root/home" \
-    XDG_CONFIG_HOME="$root/home/.config" XDG_RUNTIME_DIR="$root/run" QT_QPA_PLATFORM=xcb \
-    "$program" >"$root/program.log" 2>&1 &
-program_pid=$!
+
+start_program() {
+    env -u LD_LIBRARY_PATH -u ALLUSERSPROFILE -u QX_SIM_SYSTEM HOME="$root/home" \
+        XDG_CONFIG_HOME="$root/home/.config" XDG_RUNTIME_DIR="$root/run" QT_QPA_PLATFORM=xcb \
+        "$program" >"$root/program.log" 2>&1 &
+    program_pid=$!
+}
 
 show_log() {
     echo "--- windows:" >&2
@@ -126,24 +128,53 @@ show_log() {
     cat "$root/program.log" >&2
 }
 
+# Closes the main window $1 as its title-bar button would, answers Yes, and expects status 0.
+close_program() {
+    python3 scripts/x11-close-window.py "$1"
+    x11_wait_window "$exit_title" >/dev/null || { show_log; fail "no exit question"; }
+    x11_click_widget "$exit_title" "push button" "Yes" || { show_log; fail "no \"Yes\" button"; }
+    local status=0 i
+    for i in $(seq 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        show_log
+        fail "the program did not end after Yes"
+    fi
+    wait "$program_pid" || status=$?
+    program_pid=""
+    [ "$status" -eq 0 ] || { show_log; fail "the program ended with status $status"; }
+    echo "verify-package: closed; the program ended with status 0"
+}
+
+# A card of the simulated platform: Auto Find searches the unpacked libraries' default system.
+echo "verify-package: starting $program on display $DISPLAY"
+start_program
 x11_wait_window "$ask_title" >/dev/null || { show_log; fail "no connection question"; }
 echo "verify-package: the connection question \"$ask_title\" is shown"
+x11_click_widget "$ask_title" "push button" "Auto Find" || { show_log; fail "no \"Auto Find\""; }
+# The selection dialog shares its title with the question box; its OK button tells them apart.
+/usr/bin/python3 scripts/x11-widgets.py find "$ask_title" "push button" "OK" 30 >/dev/null ||
+    { show_log; fail "Auto Find showed no selection of simulated cards"; }
+# The default system's VXI carrier in slot 3 holds counter cards as FC 1 and FC 3; FC 3 is the
+# only position of that name in the tree.
+x11_click_widget "$ask_title" "*" "FC 3" || { show_log; fail "no card FC 3 to select"; }
+x11_click_widget "$ask_title" "push button" "OK" || { show_log; fail "no OK"; }
+main_window=$(x11_wait_window "$main_title") || { show_log; fail "no main window for FC 3"; }
+for line in "Slot 3" "FC 3"; do
+    /usr/bin/python3 scripts/x11-widgets.py find "$main_title" label "$line" 10 >/dev/null ||
+        { show_log; fail "the main window's header lacks \"$line\""; }
+done
+echo "verify-package: Auto Find listed the simulated cards; the main window shows Slot 3, FC 3"
+close_program "$main_window"
+
+# Demo mode, without any platform call.
+start_program
+x11_wait_window "$ask_title" >/dev/null || { show_log; fail "no connection question"; }
 x11_click_widget "$ask_title" "push button" "Run In Demo Mode" ||
     { show_log; fail "no \"Run In Demo Mode\" button"; }
 main_window=$(x11_wait_window "$main_title") || { show_log; fail "no main window in demo mode"; }
 echo "verify-package: \"Run In Demo Mode\" chosen; the main window \"$main_title\" is shown"
-
-python3 scripts/x11-close-window.py "$main_window"
-x11_wait_window "$exit_title" >/dev/null || { show_log; fail "no exit question"; }
-x11_click_widget "$exit_title" "push button" "Yes" || { show_log; fail "no \"Yes\" button"; }
-status=0
-for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && { show_log; fail "the program did not end after Yes"; }
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" -eq 0 ] || { show_log; fail "the program ended with status $status"; }
-echo "verify-package: the program ended with status 0 after the exit question"
+close_program "$main_window"
 echo "verify-package: passed"

@@ -73,11 +73,8 @@ qx2150fp_About::qx2150fp_About(const QString &panelVersion, const QString &drive
     auto *row = new QHBoxLayout;
     mainLayout->addLayout(row);
 
-    // Only the bottom rows of the picture, between 8 and 28 font heights of them.
     QPixmap picture(QStringLiteral(":/about.png"));
-    int shown = qMin(28 * fh, picture.height());
-    if (shown < 8 * fh)
-        shown = 8 * fh;
+    const int shown = pictureRows(fh, picture.height());
     if (shown < picture.height())
         picture = picture.copy(0, picture.height() - shown, picture.width(), shown);
     auto *pictureLabel = new QLabel;
@@ -130,6 +127,14 @@ qx2150fp_About::qx2150fp_About(const QString &panelVersion, const QString &drive
     connect(nextButton, &QPushButton::clicked, this, &qx2150fp_About::next);
     connect(prevButton, &QPushButton::clicked, this, &qx2150fp_About::prev);
     connect(okButton, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+int qx2150fp_About::pictureRows(int fontHeight, int pictureHeight)
+{
+    int rows = qMin(28 * fontHeight, pictureHeight);
+    if (rows < 8 * fontHeight)
+        rows = 8 * fontHeight;
+    return qMin(rows, pictureHeight);
 }
 
 void qx2150fp_About::addHardwareInfo(QString serialNumber, QString revision, QString deviceModel,

@@ -40,6 +40,10 @@ public:
     void addRevisionRow(QString text);
     void addSerialNumberRow(QString text);
 
+    // Bottom rows of a picture `pictureHeight` high that the dialog shows with a font `fontHeight`
+    // pixels high: 28 font heights at most, 8 at least, and never more than the picture has.
+    static int pictureRows(int fontHeight, int pictureHeight);
+
     int pageCount() const { return int(pages.size()); }
     int currentPageIndex() const { return currentPage; }
 

@@ -258,9 +258,10 @@ void tst_messages::errorTextCallGoesToTheDriverWithNullSession()
     if (!simulatorPresent())
         QSKIP("needs the simulated platform's call journal");
     ModalAnswerer answerer;
-    answerer.answerBox(QMessageBox::No);
+    QString text;
+    answerer.answerBox(QMessageBox::No, nullptr, &text);
     qxsim::clearJournal();
-    checkDriverCall(-1073807360, "call()");
+    checkDriverCall(VI_ERROR_SYSTEM_ERROR, "call()");
     settle(answerer);
     QList<qxsim::JournalEntry> calls;
     for (const qxsim::JournalEntry &entry : qxsim::journal())
@@ -268,7 +269,9 @@ void tst_messages::errorTextCallGoesToTheDriverWithNullSession()
             calls << entry;
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].args.value(0).toUInt(), 0u);
-    QCOMPARE(calls[0].args.value(1).toInt(), -1073807360);
+    QCOMPARE(text,
+             QStringLiteral("call() failed due to [Unknown system error.]\nDo you want to exit?"));
+    QCOMPARE(calls[0].args.value(1).toInt(), VI_ERROR_SYSTEM_ERROR);
 }
 
 void tst_messages::driverCallMessage_data()
@@ -297,20 +300,24 @@ void tst_messages::driverCallMessage()
     QTEST(::driverCallMessage(status, "f(x)", buffer, qx4716_ERRMSG_BUFLEN), "expected");
 }
 
+// The driver fills all 1024 bytes without a terminator (the simulator's poison pattern, 0xA5):
+// the message carries the first 1023 of them, read as Latin-1.
 void tst_messages::fullSizeUnterminatedDriverText()
 {
     if (!simulatorPresent())
         QSKIP("needs the simulated platform's text outputs");
     qxsim::setTextOutputs(true, false);
+    qxsim::Fault poison;
+    poison.function = QStringLiteral("qx4716_error_message");
+    poison.out = qxsim::OutValues::Poison;
+    qxsim::addFault(poison);
     QString text;
     ModalAnswerer answerer;
     answerer.answerBox(QMessageBox::Ok, nullptr, &text);
     checkDriverCall(1, "call()");
     settle(answerer);
-    qxsim::setTextOutputs(false, true);
-    // "Warning: [" + 1023 driver bytes + "]"
-    QCOMPARE(text.size(), 10 + 1023 + 1);
-    QVERIFY(!text.contains(QChar(0)));
+    qxsim::reset();
+    QCOMPARE(text, QStringLiteral("Warning: [") + QString(1023, QChar(0xA5)) + QLatin1Char(']'));
 }
 
 void tst_messages::endProcessSeam()

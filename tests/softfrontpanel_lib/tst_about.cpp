@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "fw_fontheight.h"
+
 #include "modalanswerer.h"
 #include "qx2150fp_about.h"
 #include "qx2150fp_clickableLabel.h"
@@ -39,18 +41,6 @@ QStringList rows(QFormLayout *layout)
 QPushButton *button(const QDialog &dialog, const char *name)
 {
     return dialog.findChild<QPushButton *>(QLatin1String(name));
-}
-
-// The font pixel size whose metrics give a line height of exactly `height`, or 0.
-int pixelSizeForHeight(int height)
-{
-    for (int size = 4; size < 60; ++size) {
-        QFont font = QApplication::font();
-        font.setPixelSize(size);
-        if (QFontMetrics(font).height() == height)
-            return size;
-    }
-    return 0;
 }
 
 } // namespace
@@ -377,6 +367,7 @@ void tst_about::licenseLinkOpensTheLicenceDialog()
         QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(view->minimumWidth() >= 650 && view->minimumHeight() >= 500);
         QCOMPARE(view->font().family(), QStringLiteral("Courier"));
+        QCOMPARE(view->font().styleHint(), QFont::TypeWriter);
         QVERIFY(QFontInfo(view->font()).fixedPitch());
         QCOMPARE(view->toPlainText(), expected);
         QPushButton *ok = nullptr;

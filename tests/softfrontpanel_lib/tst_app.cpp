@@ -6,8 +6,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QWhatsThis>
 #include <QtTest>
+
+#include "fw_fontheight.h"
 
 #include "modalanswerer.h"
 #include "qx2150fp_app.h"
@@ -106,18 +109,6 @@ QImage iconImage(const QPushButton *button)
 QImage asArgb(const QPixmap &pixmap)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-// The font pixel size whose metrics give a line height of exactly `height`, or 0.
-int pixelSizeForHeight(int height)
-{
-    for (int size = 4; size < 60; ++size) {
-        QFont font = QApplication::font();
-        font.setPixelSize(size);
-        if (QFontMetrics(font).height() == height)
-            return size;
-    }
-    return 0;
 }
 
 } // namespace
@@ -255,6 +246,18 @@ void tst_app::rightColumnOrderAndVisibility()
     QCOMPARE(window.whatsThisButton->iconSize(), QSize(20, 17));
     QCOMPARE(window.aboutButton->text(), QStringLiteral("About"));
     QCOMPARE(window.closeButton->text(), QStringLiteral("Close"));
+    // A derived panel can bring every row of the column on screen.
+    window.showAutoscale(true);
+    window.showIdentify(true);
+    window.startSingleButton->show();
+    window.startContButton->show();
+    for (QWidget *w : expected)
+        QVERIFY(w->isVisible());
+
+    // Qt 6 has no Plastique style of its own; without a plugin offering it, Fusion stands in.
+    const QString style = QApplication::style()->name().toLower();
+    QVERIFY2(style == QLatin1String("plastique") || style == QLatin1String("fusion"),
+             qPrintable(style));
     QVERIFY(window.windowTitle().isEmpty());
     QVERIFY(window.isWindow());
     QCOMPARE(window.parentWidget(), nullptr);
@@ -352,7 +355,12 @@ void tst_app::logoBar()
     TestWindow window;
     QLayout *logoBar = window.layout()->itemAt(0)->layout();
     QCOMPARE(logoBar->count(), 3);
-    QVERIFY(qobject_cast<QLabel *>(logoBar->itemAt(0)->widget()));
+    auto *makerLogo = qobject_cast<QLabel *>(logoBar->itemAt(0)->widget());
+    QVERIFY(makerLogo);
+    if (!QPixmap(QStringLiteral(":/quarnel-logo.bmp")).isNull()) {
+        QCOMPARE(makerLogo->pixmap().size(), QSize(86, 84));
+        QCOMPARE(window.interfaceLogoLabel->pixmap().size(), QSize(146, 84));
+    }
     QCOMPARE(logoBar->itemAt(1)->widget(), window.titleLabel);
     QCOMPARE(logoBar->itemAt(2)->widget(), window.interfaceLogoLabel);
     QVERIFY(window.titleLabel->text().isEmpty());

@@ -2,21 +2,11 @@
 // and what the paint routine draws below and from a 10-pixel font.
 #include <QtTest>
 
+#include "fw_fontheight.h"
+
 #include "qx2150fp_led.h"
 
 namespace {
-
-// The font pixel size whose metrics give a line height of exactly `height`, or 0.
-int pixelSizeForHeight(int height)
-{
-    for (int size = 4; size < 60; ++size) {
-        QFont font = QApplication::font();
-        font.setPixelSize(size);
-        if (QFontMetrics(font).height() == height)
-            return size;
-    }
-    return 0;
-}
 
 // One step of a setter sequence, written "value:4", "on:#ff0000", "off:#00ff00", "label:x" or
 // "toggle".

@@ -1,0 +1,78 @@
+// Fuzzes the interval scan with arbitrary reported counts, buffer sizes and values (NaN, infinite,
+// denormal): it must read only the buffer and give a minimum and maximum taken from the values.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "qx4716fp_intervalScan.h"
+
+namespace {
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "interval scan: %s\n", what);
+    std::abort();
+}
+
+bool sameValue(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+} // namespace
+
+// Input: 8 bytes reported count, then the values as doubles; the buffer holds exactly the values
+// given, so AddressSanitizer catches any read beyond it.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < sizeof(uint64_t))
+        return 0;
+    uint64_t reported = 0;
+    std::memcpy(&reported, data, sizeof reported);
+    const size_t capacity = (size - sizeof reported) / sizeof(double);
+    // A small count is the common case and the interesting one near the buffer's end.
+    if (reported & (uint64_t(1) << 63))
+        reported = (reported & 0xFF) % (capacity + 3);
+    std::unique_ptr<double[]> values(new double[capacity ? capacity : 1]);
+    if (capacity)
+        std::memcpy(values.get(), data + sizeof reported, capacity * sizeof(double));
+
+    const auto batch = qx4716fp_intervalScan::scan(capacity ? values.get() : nullptr, reported,
+                                                   uint32_t(capacity));
+
+    const uint64_t expected = reported < capacity ? reported : capacity;
+    if (batch.count != expected)
+        fail("count is not min(reported, capacity)");
+    if (batch.count == 0) {
+        if (batch.minimum != 0 || batch.maximum != 0 || batch.sum != 0)
+            fail("an empty batch is not all zero");
+        return 0;
+    }
+
+    bool anyNaN = false;
+    bool minFound = false;
+    bool maxFound = false;
+    double sum = 0;
+    for (uint32_t i = 0; i < batch.count; ++i) {
+        const double v = values[i];
+        anyNaN = anyNaN || std::isnan(v);
+        minFound = minFound || sameValue(v, batch.minimum);
+        maxFound = maxFound || sameValue(v, batch.maximum);
+        sum = i == 0 ? v : sum + v;
+    }
+    if (!minFound || !maxFound)
+        fail("minimum or maximum is not one of the values");
+    if (!sameValue(sum, batch.sum))
+        fail("sum differs from the sum in buffer order");
+    if (!anyNaN) {
+        for (uint32_t i = 0; i < batch.count; ++i) {
+            if (values[i] < batch.minimum || values[i] > batch.maximum)
+                fail("a value lies outside [minimum, maximum]");
+        }
+    }
+    return 0;
+}

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "fconfig.h"
 #include "qx2150fp_led.h"
@@ -165,22 +166,11 @@ void qx4716fp_App::updateGUI()
             }
         }
 
-        switch (m_daqState) {
-        case qx4716_DAQSTATE_IDLE:
-            m_status->setText(QStringLiteral("Idle"));
-            break;
-        case qx4716_DAQSTATE_WAITING:
-            m_status->setText(QStringLiteral("Waiting for Gate..."));
-            break;
-        case qx4716_DAQSTATE_COUNTING:
-            m_status->setText(QStringLiteral("Counting"));
-            break;
-        case qx4716_DAQSTATE_STOPPED:
-            m_status->setText(QStringLiteral("Stopped Counting"));
-            break;
-        default:
-            break;
-        }
+        // Any state beyond these four leaves the text as it was.
+        static const char *const stateTexts[] = {"Idle", "Waiting for Gate...", "Counting",
+                                                 "Stopped Counting"};
+        if (m_daqState < std::size(stateTexts))
+            m_status->setText(QString::fromLatin1(stateTexts[m_daqState]));
         m_overwriteLed->setValue(m_errorFlags & qx4716_DAQERR_OVERWRITE);
         m_tiLed->setValue(m_errorFlags & qx4716_DAQERR_TIME_INTERVAL);
         m_pcntErrLed->setValue(m_errorFlags & qx4716_DAQERR_PULSE_COUNTER);

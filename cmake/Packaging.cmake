@@ -9,14 +9,17 @@ set(SFP_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/softfrontpanel/desktop)
 set(SFP_PLATFORM_LIBDIR ${CMAKE_INSTALL_LIBDIR}/qx4716fp)
 
 # ---- The program ---------------------------------------------------------------------------
-# The program finds the simulated platform relative to its own location, so the installed tree
-# can be moved (or unpacked into any root) as a whole. For the maker's libraries, the folders they
-# were linked from are kept as well (INSTALL_RPATH_USE_LINK_PATH adds every folder outside the
-# build tree that is not a system folder).
-file(RELATIVE_PATH sfp_bin_to_platform ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_LIBDIR}/qx4716fp)
-set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH "$ORIGIN/${sfp_bin_to_platform}"
-                                          INSTALL_RPATH_USE_LINK_PATH ON)
+# Built for the simulated platform, the program finds it relative to its own location, so the
+# installed tree can be moved (or unpacked into any root) as a whole. Built for the maker's
+# libraries, it looks only where those were linked from (INSTALL_RPATH_USE_LINK_PATH adds every
+# folder outside the build tree that is not a system folder) and in the system's library folders,
+# never in the simulated platform's folder.
+if(QX_USE_SIMULATOR)
+    file(RELATIVE_PATH sfp_bin_to_platform ${CMAKE_INSTALL_FULL_BINDIR}
+         ${CMAKE_INSTALL_FULL_LIBDIR}/qx4716fp)
+    set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH "$ORIGIN/${sfp_bin_to_platform}")
+endif()
+set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
 install(TARGETS qx4716fp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT panel)
 
 if(UNIX AND NOT APPLE)

@@ -33,6 +33,16 @@ QString initCardText(const QString &descriptor, int number, int idQuery, int res
         .arg(reset);
 }
 
+// Every call of `function` fails and fills its outputs with the poison pattern.
+void failWithPoisonedOutputs(const QString &function)
+{
+    qxsim::Fault fault;
+    fault.function = function;
+    fault.status = VI_ERROR_SYSTEM_ERROR;
+    fault.out = qxsim::OutValues::Poison;
+    qxsim::addFault(fault);
+}
+
 } // namespace
 
 class tst_descriptor : public QObject
@@ -109,11 +119,7 @@ void tst_descriptor::driverRevision()
 void tst_descriptor::driverRevisionFailed()
 {
     qx4716_fc fc;
-    qxsim::Fault fault;
-    fault.function = QStringLiteral("qx4716_revision_query");
-    fault.status = VI_ERROR_SYSTEM_ERROR;
-    fault.out = qxsim::OutValues::Poison;
-    qxsim::addFault(fault);
+    failWithPoisonedOutputs(QStringLiteral("qx4716_revision_query"));
     QCOMPARE(fc.getDriverRevision(), QString());
 }
 
@@ -132,11 +138,7 @@ void tst_descriptor::errorMessageUnknown()
     qx4716_fc fc;
     QCOMPARE(fc.getErrorMessage(ViStatus(0xBFFC0FFE)), QString());
 
-    qxsim::Fault fault;
-    fault.function = QStringLiteral("qx4716_error_message");
-    fault.status = VI_ERROR_SYSTEM_ERROR;
-    fault.out = qxsim::OutValues::Poison;
-    qxsim::addFault(fault);
+    failWithPoisonedOutputs(QStringLiteral("qx4716_error_message"));
     QCOMPARE(fc.getErrorMessage(VI_ERROR_TMO), QString());
 }
 

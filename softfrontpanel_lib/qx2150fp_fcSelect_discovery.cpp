@@ -64,8 +64,8 @@ bool findResources(ViSession *rm, QList<ResourceInfo> *resources)
     return true;
 }
 
-// Queries every resource: non-LAN ones at once on this thread, LAN ones on the global pool while
-// a modal progress dialog keeps the GUI alive.
+// Queries every resource: non-LAN ones at once on this thread, LAN ones on worker threads, at most
+// 128 at a time, while a modal progress dialog keeps the GUI alive.
 void queryResources(QWidget *dialogParent, const QString &modelText, qx2150fp_genFC *fc,
                     ViSession rm, QList<ResourceInfo> &resources)
 {
@@ -87,7 +87,10 @@ void queryResources(QWidget *dialogParent, const QString &modelText, qx2150fp_ge
         workPointers.append(&record);
     }
 
-    QThreadPool::globalInstance()->setMaxThreadCount(int(qMin<qsizetype>(n, maxParallelQueries)));
+    // A pool of the search's own: the toolkit paints with the global pool's threads (and waits for
+    // them), so LAN queries blocking every global thread would freeze the dialog until they end.
+    QThreadPool queryPool;
+    queryPool.setMaxThreadCount(int(qMin<qsizetype>(n, maxParallelQueries)));
 
     QProgressDialog progress(dialogParent);
     progress.setWindowModality(Qt::ApplicationModal);
@@ -104,8 +107,9 @@ void queryResources(QWidget *dialogParent, const QString &modelText, qx2150fp_ge
 
     // The watcher reports a map that is already over through a queued notification too, so the
     // dialog's own loop always sees "finished" and closes.
-    QFuture<void> future = QtConcurrent::map(
-        workPointers, [](getResourceInfo_params_t *record) { getResourceInfo(record); });
+    QFuture<void> future =
+        QtConcurrent::map(&queryPool, workPointers,
+                          [](getResourceInfo_params_t *record) { getResourceInfo(record); });
     watcher.setFuture(future);
     progress.exec();
     future.waitForFinished();

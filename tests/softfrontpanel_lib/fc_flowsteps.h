@@ -1,0 +1,128 @@
+// Steps for the modal answerer that walk the connection flow: answer a message box by the text of
+// a button, fill the address dialog, pick a card in the selection dialog.
+#pragma once
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "modalanswerer.h"
+#include "qx2150fp_fcEnterAddress.h"
+#include "qx2150fp_fcEnterAddressFc.h"
+#include "qx2150fp_fcSelect.h"
+
+// What a step saw of a message box.
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    bool hasEscape = false;
+};
+
+inline QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text().remove(QLatin1Char('&')) == text)
+            return b;
+    }
+    return nullptr;
+}
+
+// Answers a message box by clicking the button labelled `button`; records what it saw.
+inline ModalAnswerer::Step clickBox(const QString &button, SeenBox *seen = nullptr)
+{
+    return [=](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) {
+            QTest::qFail("a message box was expected", __FILE__, __LINE__);
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            return;
+        }
+        if (seen) {
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->buttons.clear();
+            for (QAbstractButton *b : box->buttons())
+                seen->buttons.append(b->text().remove(QLatin1Char('&')));
+            seen->defaultButton = box->defaultButton()
+                                      ? box->defaultButton()->text().remove(QLatin1Char('&'))
+                                      : QString();
+            seen->hasEscape = box->escapeButton() != nullptr;
+        }
+        if (QAbstractButton *b = buttonWithText(box, button))
+            b->click();
+        else {
+            QTest::qFail(qPrintable("no button " + button), __FILE__, __LINE__);
+            box->reject();
+        }
+    };
+}
+
+// Fills the address dialog's rows (descriptor, card number) and the count, then presses OK or
+// Cancel.
+inline ModalAnswerer::Step fillAddress(const QList<QPair<QString, int>> &rows, bool ok = true,
+                                       QStringList *shown = nullptr)
+{
+    return [=](QWidget *w) {
+        auto *dialog = qobject_cast<qx2150fp_fcEnterAddress *>(w);
+        if (!dialog) {
+            QTest::qFail("the address dialog was expected", __FILE__, __LINE__);
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            return;
+        }
+        if (shown) {
+            shown->clear();
+            for (int i = 0; i < qx2150fp_fcEnterAddress::maxRows && dialog->rows[i]; ++i)
+                shown->append(dialog->rows[i]->descriptorBox->currentText() + QLatin1Char('|') +
+                              dialog->rows[i]->fcNumberBox->currentText());
+        }
+        for (int i = 0; i < rows.size(); ++i) {
+            dialog->rows[i]->descriptorBox->setEditText(rows[i].first);
+            dialog->rows[i]->fcNumberBox->setCurrentIndex(rows[i].second);
+        }
+        if (!rows.isEmpty())
+            dialog->countBox->setCurrentIndex(int(rows.size()) - 1);
+        if (ok)
+            dialog->accept();
+        else
+            dialog->reject();
+    };
+}
+
+// Double-clicks the position whose column-1 data is `descriptor` and card number `number`, or
+// cancels the selection dialog when `descriptor` is empty.
+inline ModalAnswerer::Step pickCard(const QString &descriptor, int number)
+{
+    return [=](QWidget *w) {
+        auto *dialog = qobject_cast<qx2150fp_fcSelect *>(w);
+        if (!dialog) {
+            QTest::qFail("the selection dialog was expected", __FILE__, __LINE__);
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            return;
+        }
+        if (descriptor.isEmpty()) {
+            dialog->cancelButton->click();
+            return;
+        }
+        QTreeWidgetItemIterator it(dialog->treeWidget);
+        for (; *it; ++it) {
+            QTreeWidgetItem *item = *it;
+            if (item->data(1, Qt::StatusTipRole).toString() == descriptor &&
+                item->data(0, Qt::StatusTipRole).toInt() == number) {
+                dialog->treeWidget->setCurrentItem(item);
+                dialog->dblClick(item);
+                return;
+            }
+        }
+        QTest::qFail("no such card in the tree", __FILE__, __LINE__);
+        dialog->reject();
+    };
+}

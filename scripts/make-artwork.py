@@ -2,8 +2,9 @@
 """Draws the panel's compiled-in pictures and the splash test pictures, with the standard library
 only: a small anti-aliased rasteriser over signed distances, a stroke font, and PNG/BMP writers.
 
-Run from anywhere: python3 scripts/make-artwork.py. The output is byte-for-byte reproducible (no
-time stamps, no randomness), so a rerun leaves the committed files unchanged.
+Run from anywhere: python3 scripts/make-artwork.py. The output is reproducible (no time stamps, no
+randomness; the PNG data depend only on zlib's level-9 output), so a rerun leaves the committed
+files unchanged.
 """
 
 import math

@@ -17,10 +17,10 @@ constexpr int PictureWidth = 453;
 constexpr int TextTop = 236;
 constexpr int TextAreaHeight = 164;
 constexpr int SplashHeight = 400;
-const QSize FullSplashSize(520, 400);
-const QRect BmpCardArea(67, 38, 453, 199);
-const QSize PngCardSize(452, 194);
-const QPoint PngCardOrigin(67, 43);
+constexpr QSize FullSplashSize(520, 400);
+constexpr QRect BmpCardArea(67, 38, 453, 199);
+constexpr QSize PngCardSize(452, 194);
+constexpr QPoint PngCardOrigin(67, 43);
 
 } // namespace
 

@@ -33,17 +33,24 @@ inline QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
     return nullptr;
 }
 
+// The modal widget as a T, or null after failing the test and closing it.
+template <class T> T *expectModal(QWidget *w, const char *what)
+{
+    if (auto *t = qobject_cast<T *>(w))
+        return t;
+    QTest::qFail(what, __FILE__, __LINE__);
+    if (auto *d = qobject_cast<QDialog *>(w))
+        d->reject();
+    return nullptr;
+}
+
 // Answers a message box by clicking the button labelled `button`; records what it saw.
 inline ModalAnswerer::Step clickBox(const QString &button, SeenBox *seen = nullptr)
 {
     return [=](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (!box) {
-            QTest::qFail("a message box was expected", __FILE__, __LINE__);
-            if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
+        auto *box = expectModal<QMessageBox>(w, "a message box was expected");
+        if (!box)
             return;
-        }
         if (seen) {
             seen->title = box->windowTitle();
             seen->text = box->text();
@@ -70,13 +77,9 @@ inline ModalAnswerer::Step fillAddress(const QList<QPair<QString, int>> &rows, b
                                        QStringList *shown = nullptr)
 {
     return [=](QWidget *w) {
-        auto *dialog = qobject_cast<qx2150fp_fcEnterAddress *>(w);
-        if (!dialog) {
-            QTest::qFail("the address dialog was expected", __FILE__, __LINE__);
-            if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
+        auto *dialog = expectModal<qx2150fp_fcEnterAddress>(w, "the address dialog was expected");
+        if (!dialog)
             return;
-        }
         if (shown) {
             shown->clear();
             for (int i = 0; i < qx2150fp_fcEnterAddress::maxRows && dialog->rows[i]; ++i)
@@ -101,13 +104,9 @@ inline ModalAnswerer::Step fillAddress(const QList<QPair<QString, int>> &rows, b
 inline ModalAnswerer::Step pickCard(const QString &descriptor, int number)
 {
     return [=](QWidget *w) {
-        auto *dialog = qobject_cast<qx2150fp_fcSelect *>(w);
-        if (!dialog) {
-            QTest::qFail("the selection dialog was expected", __FILE__, __LINE__);
-            if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
+        auto *dialog = expectModal<qx2150fp_fcSelect>(w, "the selection dialog was expected");
+        if (!dialog)
             return;
-        }
         if (descriptor.isEmpty()) {
             dialog->cancelButton->click();
             return;

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QTreeWidget>
 
+#include "fc_simsystem.h"
 #include "fc_testdescriptor.h"
 #include "modalanswerer.h"
 #include "qx2150fp_fcSelect.h"
@@ -29,15 +30,6 @@ QJsonObject position(int code, int reg = -1)
     if (reg >= 0)
         p.insert("register", reg);
     return p;
-}
-
-void load(const QJsonObject &system)
-{
-    QString error;
-    const bool ok = qxsim::loadSystem(QJsonDocument(system).toJson(), &error);
-    if (!ok)
-        qWarning() << error;
-    QVERIFY2(ok, qPrintable(error));
 }
 
 QStringList texts(const QTreeWidgetItem *item)
@@ -144,7 +136,7 @@ void tst_fcdiscovery::defaultSystemTree()
 void tst_fcdiscovery::duplicateLanCarrierFoundFirstWins()
 {
     const QJsonObject lan = carrier(2790, {position(0x4716), QJsonValue()});
-    load(QJsonObject{
+    QVERIFY(loadSimSystem(QJsonObject{
         {"carriers", QJsonObject{{"lan", lan}}},
         {"resources",
          QJsonArray{
@@ -152,7 +144,7 @@ void tst_fcdiscovery::duplicateLanCarrierFoundFirstWins()
                          {"address", "192.0.2.10"},
                          {"carrier", "lan"}},
              QJsonObject{{"descriptor", "TCPIP0::192.0.2.10::inst0::INSTR"}, {"carrier", "lan"}},
-         }}});
+         }}}));
     qx2150fp_fcSelect dialog(&m_fc, 0);
     QCOMPARE(dialog.findCards(), 1);
     QTreeWidget *tree = dialog.treeWidget;
@@ -170,12 +162,13 @@ void tst_fcdiscovery::duplicateLanCarrierFoundFirstWins()
 
 void tst_fcdiscovery::nonCarrierResourcesHaveNoChildren()
 {
-    load(QJsonObject{{"resources", QJsonArray{
-                                       QJsonObject{{"descriptor", "ASRL1::INSTR"}},
-                                       QJsonObject{{"descriptor", "GPIB0::7::INSTR"}},
-                                       QJsonObject{{"descriptor", "VXI0::9::INSTR"},
-                                                   {"openStatus", int(VI_ERROR_RSRC_NFOUND)}},
-                                   }}});
+    QVERIFY(loadSimSystem(
+        QJsonObject{{"resources", QJsonArray{
+                                      QJsonObject{{"descriptor", "ASRL1::INSTR"}},
+                                      QJsonObject{{"descriptor", "GPIB0::7::INSTR"}},
+                                      QJsonObject{{"descriptor", "VXI0::9::INSTR"},
+                                                  {"openStatus", int(VI_ERROR_RSRC_NFOUND)}},
+                                  }}}));
     qx2150fp_fcSelect dialog(&m_fc, 0);
     QCOMPARE(dialog.findCards(), 0);
     QTreeWidget *tree = dialog.treeWidget;
@@ -217,9 +210,10 @@ void tst_fcdiscovery::positionCodes()
     QFETCH(int, reg);
     QFETCH(QString, shown);
     QFETCH(int, number);
-    load(QJsonObject{
-        {"resources", QJsonArray{QJsonObject{{"descriptor", "VXI0::3::INSTR"},
-                                             {"carrier", carrier(2170, {position(code, reg)})}}}}});
+    QVERIFY(loadSimSystem(
+        QJsonObject{{"resources",
+                     QJsonArray{QJsonObject{{"descriptor", "VXI0::3::INSTR"},
+                                            {"carrier", carrier(2170, {position(code, reg)})}}}}}));
     qx2150fp_fcSelect dialog(&m_fc, 0);
     QCOMPARE(dialog.findCards(), number != 0 ? 1 : 0);
     const QList<QTreeWidgetItem *> items = positions(dialog.treeWidget);
@@ -234,10 +228,10 @@ void tst_fcdiscovery::positionCodes()
 
 void tst_fcdiscovery::carrierWithoutOperationTableHasNoSuffix()
 {
-    load(QJsonObject{
+    QVERIFY(loadSimSystem(QJsonObject{
         {"resources",
          QJsonArray{QJsonObject{{"descriptor", "VXI0::3::INSTR"},
-                                {"carrier", carrier(2170, {position(0x6224, 0x4142)}, false)}}}}});
+                                {"carrier", carrier(2170, {position(0x6224, 0x4142)}, false)}}}}}));
     qx2150fp_fcSelect dialog(&m_fc, 0);
     dialog.findCards();
     const QList<QTreeWidgetItem *> items = positions(dialog.treeWidget);
@@ -247,10 +241,10 @@ void tst_fcdiscovery::carrierWithoutOperationTableHasNoSuffix()
 
 void tst_fcdiscovery::failedSlotReadShowsSlotMinusOne()
 {
-    load(QJsonObject{
+    QVERIFY(loadSimSystem(QJsonObject{
         {"resources", QJsonArray{QJsonObject{{"descriptor", "VXI0::3::INSTR"},
                                              {"slot", -1},
-                                             {"carrier", carrier(2753, {position(0x4716)})}}}}});
+                                             {"carrier", carrier(2753, {position(0x4716)})}}}}}));
     qx2150fp_fcSelect dialog(&m_fc, 0);
     QCOMPARE(dialog.findCards(), 1);
     QCOMPARE(dialog.treeWidget->topLevelItem(0)->child(0)->text(0),
@@ -259,15 +253,10 @@ void tst_fcdiscovery::failedSlotReadShowsSlotMinusOne()
 
 void tst_fcdiscovery::failedInterfaceTypeReadNeverTakesTheLanBranch()
 {
-    load(QJsonObject{
+    QVERIFY(loadSimSystem(QJsonObject{
         {"resources", QJsonArray{QJsonObject{{"descriptor", "TCPIP0::192.0.2.40::inst0::INSTR"},
-                                             {"carrier", carrier(2790, {position(0x4716)})}}}}});
-    qxsim::Fault fault;
-    fault.function = QStringLiteral("viGetAttribute");
-    fault.attribute = VI_ATTR_INTF_TYPE;
-    fault.status = VI_ERROR_NSUP_ATTR;
-    fault.out = qxsim::OutValues::Poison;
-    qxsim::addFault(fault);
+                                             {"carrier", carrier(2790, {position(0x4716)})}}}}}));
+    failAttributeRead(VI_ATTR_INTF_TYPE);
     qx2150fp_fcSelect dialog(&m_fc, 0);
     QCOMPARE(dialog.findCards(), 1);
     // Without a LAN type the slot is read, which fails on a LAN session.
@@ -277,11 +266,11 @@ void tst_fcdiscovery::failedInterfaceTypeReadNeverTakesTheLanBranch()
 
 void tst_fcdiscovery::exactlyOneUsableCard()
 {
-    load(QJsonObject{
+    QVERIFY(loadSimSystem(QJsonObject{
         {"resources",
          QJsonArray{QJsonObject{
              {"descriptor", "VXI0::5::INSTR"},
-             {"carrier", carrier(2170, {position(0xA0D8), QJsonValue(), position(0x4716)})}}}}});
+             {"carrier", carrier(2170, {position(0xA0D8), QJsonValue(), position(0x4716)})}}}}}));
     qx2150fp_fcSelect dialog(&m_fc, 0);
     QCOMPARE(dialog.findCards(), 1);
     QCOMPARE(dialog.resourceList, QStringLiteral("VXI0::5::INSTR"));
@@ -298,7 +287,7 @@ void tst_fcdiscovery::lanQueriesRunOnWorkerThreads()
             QJsonObject{{"descriptor", QStringLiteral("TCPIP0::192.0.2.%1::inst0::INSTR").arg(i)},
                         {"openLatencyMs", 20},
                         {"carrier", carrier(2790, {position(0x4716)})}});
-    load(QJsonObject{{"resources", resources}});
+    QVERIFY(loadSimSystem(QJsonObject{{"resources", resources}}));
     qxsim::clearJournal();
 
     const int globalThreads = QThreadPool::globalInstance()->maxThreadCount();
@@ -343,7 +332,7 @@ void tst_fcdiscovery::noResourceManagerOrNoResources()
     QFETCH(QString, function);
     QFETCH(bool, emptySystem);
     if (emptySystem)
-        load(QJsonObject{{"resources", QJsonArray{}}});
+        QVERIFY(loadSimSystem(QJsonObject{{"resources", QJsonArray{}}}));
     else
         qxsim::failCall(function, VI_ERROR_SYSTEM_ERROR);
     qx2150fp_fcSelect dialog(&m_fc, 0);
@@ -380,7 +369,7 @@ void tst_fcdiscovery::cardLimit()
     if (!second.isEmpty())
         resources.append(
             QJsonObject{{"descriptor", "VXI1::1::INSTR"}, {"carrier", carrier(2170, second)}});
-    load(QJsonObject{{"resources", resources}});
+    QVERIFY(loadSimSystem(QJsonObject{{"resources", resources}}));
 
     qx2150fp_fcSelect dialog(&m_fc, 0);
     ModalAnswerer answerer;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "fc_flowsteps.h"
+#include "fc_simsystem.h"
 #include "fc_testdescriptor.h"
 #include "qx2150.h"
 #include "qxsim_control.h"
@@ -18,24 +19,8 @@ namespace {
 
 const QString flowTitle = QStringLiteral("Korvane 4716 SFP: Select Function Card");
 
-void load(const QByteArray &json)
-{
-    QString error;
-    QVERIFY2(qxsim::loadSystem(json, &error), qPrintable(error));
-}
-
-// No resource at all.
-void loadNoCard()
-{
-    load(R"({ "resources": [ { "descriptor": "ASRL1::INSTR" } ] })");
-}
-
-// One carrier in slot 5 with the panel's card at FC 2.
-void loadOneCard()
-{
-    load(R"({ "resources": [ { "descriptor": "VXI0::5::INSTR", "slot": 5,
-              "carrier": { "code": 2170, "positions": [ null, { "card": {} } ] } } ] })");
-}
+// A serial port and nothing else.
+const QByteArray noCard = R"({ "resources": [ { "descriptor": "ASRL1::INSTR" } ] })";
 
 // Answers a box that must ignore Escape and its close button, then clicks `button`.
 ModalAnswerer::Step clickBoxWithoutEscape(const QString &button, SeenBox *seen, bool *stayedOpen)
@@ -46,13 +31,6 @@ ModalAnswerer::Step clickBoxWithoutEscape(const QString &button, SeenBox *seen, 
         *stayedOpen = w->isVisible();
         clickBox(button, seen)(w);
     };
-}
-
-int journalCount(const QString &function)
-{
-    const QList<qxsim::JournalEntry> entries = qxsim::journal();
-    return int(std::count_if(entries.begin(), entries.end(),
-                             [&](const qxsim::JournalEntry &e) { return e.function == function; }));
 }
 
 } // namespace
@@ -158,7 +136,7 @@ void tst_fcflow::firstBoxGivingUp()
 
 void tst_fcflow::demoMode()
 {
-    loadOneCard();
+    QVERIFY(loadSimSystem(oneCardInSlot5));
     qxsim::clearJournal();
     ModalAnswerer answerer;
     answerer.then(clickBox(QStringLiteral("Run In Demo Mode")));
@@ -187,7 +165,7 @@ void tst_fcflow::notFound()
     QFETCH(QString, answer);
     QFETCH(bool, result);
     QFETCH(int, demo);
-    loadNoCard();
+    QVERIFY(loadSimSystem(noCard));
     qxsim::clearJournal();
     ModalAnswerer answerer;
     SeenBox seen;
@@ -213,7 +191,7 @@ void tst_fcflow::notFound()
 
 void tst_fcflow::oneCardOpensWithoutSelection()
 {
-    loadOneCard();
+    QVERIFY(loadSimSystem(oneCardInSlot5));
     ModalAnswerer answerer;
     answerer.then(clickBox(QStringLiteral("Auto Find")));
     QVERIFY(m_dialog->selectCard());
@@ -337,7 +315,7 @@ void tst_fcflow::addressCheck()
 
 void tst_fcflow::addressOpensTheTypedCard()
 {
-    loadOneCard();
+    QVERIFY(loadSimSystem(oneCardInSlot5));
     ModalAnswerer answerer;
     answerer.then(clickBox(QStringLiteral("Enter Address")))
         .then(fillAddress({{QStringLiteral("VXI0::5::INSTR"), 2}}));

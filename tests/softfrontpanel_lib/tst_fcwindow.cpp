@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fc_flowsteps.h"
+#include "fc_simsystem.h"
 #include "fc_testdescriptor.h"
 #include "qx2150.h"
 #include "qx2150fp_AppFC.h"
@@ -25,12 +26,6 @@ const QString lxiHelp =
 const QString cardHelp =
     QStringLiteral("Shows which function card is connected to the Soft Front Panel");
 
-void load(const QByteArray &json)
-{
-    QString error;
-    QVERIFY2(qxsim::loadSystem(json, &error), qPrintable(error));
-}
-
 QLabel *label(QWidget *window, const char *name)
 {
     return window->findChild<QLabel *>(QLatin1String(name));
@@ -39,14 +34,6 @@ QLabel *label(QWidget *window, const char *name)
 QSize logoSize(QWidget *window)
 {
     return label(window, "interfaceLogoLabel")->pixmap().size();
-}
-
-int calls(const QString &function)
-{
-    int n = 0;
-    for (const qxsim::JournalEntry &e : qxsim::journal())
-        n += e.function == function ? 1 : 0;
-    return n;
 }
 
 // Every call into the card driver, by name.
@@ -101,8 +88,7 @@ void tst_fcwindow::cleanup()
 
 void tst_fcwindow::vxiCardInSlot5AtFc2()
 {
-    load(R"({ "resources": [ { "descriptor": "VXI0::5::INSTR", "slot": 5,
-              "carrier": { "code": 2170, "positions": [ null, { "card": {} } ] } } ] })");
+    QVERIFY(loadSimSystem(oneCardInSlot5));
     ModalAnswerer answerer;
     answerer.then(clickBox(QStringLiteral("Auto Find")));
     auto window = std::make_unique<qx2150fp_AppFC>(m_fc.get(), 0, false);
@@ -130,7 +116,7 @@ void tst_fcwindow::vxiCardInSlot5AtFc2()
     const ViSession vi = window->d_vi;
     window.reset();
     QCOMPARE(m_fc->closedSessions, QList<ViSession>{vi});
-    QCOMPARE(calls(QStringLiteral("qx4716_close")), 1);
+    QCOMPARE(journalCount(QStringLiteral("qx4716_close")), 1);
 }
 
 void tst_fcwindow::lanCard_data()
@@ -149,18 +135,12 @@ void tst_fcwindow::lanCard()
     QFETCH(bool, namesFail);
     QFETCH(QString, slotText);
     QFETCH(QString, title);
-    load(R"({ "resources": [ { "descriptor": "TCPIP0::192.0.2.30::inst0::INSTR",
+    QVERIFY(loadSimSystem(R"({ "resources": [ { "descriptor": "TCPIP0::192.0.2.30::inst0::INSTR",
               "hostName": "lan-host.example", "deviceName": "inst0",
-              "carrier": { "code": 2790, "positions": [ { "card": {} } ] } } ] })");
+              "carrier": { "code": 2790, "positions": [ { "card": {} } ] } } ] })"));
     if (namesFail) {
-        for (ViAttr attribute : {VI_ATTR_TCPIP_HOSTNAME, VI_ATTR_TCPIP_DEVICE_NAME}) {
-            qxsim::Fault fault;
-            fault.function = QStringLiteral("viGetAttribute");
-            fault.attribute = attribute;
-            fault.status = VI_ERROR_NSUP_ATTR;
-            fault.out = qxsim::OutValues::Poison;
-            qxsim::addFault(fault);
-        }
+        failAttributeRead(VI_ATTR_TCPIP_HOSTNAME);
+        failAttributeRead(VI_ATTR_TCPIP_DEVICE_NAME);
     }
     ModalAnswerer answerer;
     answerer.then(clickBox(QStringLiteral("Auto Find")));
@@ -179,8 +159,7 @@ void tst_fcwindow::lanCard()
 
 void tst_fcwindow::demoModeChosenInTheFlow()
 {
-    load(R"({ "resources": [ { "descriptor": "VXI0::5::INSTR", "slot": 5,
-              "carrier": { "code": 2170, "positions": [ null, { "card": {} } ] } } ] })");
+    QVERIFY(loadSimSystem(oneCardInSlot5));
     qxsim::clearJournal();
     ModalAnswerer answerer;
     answerer.then(clickBox(QStringLiteral("Run In Demo Mode")));
@@ -200,7 +179,7 @@ void tst_fcwindow::demoModeChosenInTheFlow()
     QVERIFY(m_fc->initResources.isEmpty());
     QVERIFY(m_fc->closedSessions.isEmpty());
     QVERIFY(driverCalls().isEmpty());
-    QCOMPARE(calls(QStringLiteral("viGetAttribute")), 0);
+    QCOMPARE(journalCount(QStringLiteral("viGetAttribute")), 0);
 }
 
 void tst_fcwindow::startInDemoSkipsTheFlow()
@@ -282,7 +261,7 @@ void tst_fcwindow::counterCardOnTheDefaultSystem()
     QVERIFY2(inits.first().contains(QLatin1String("\"VXI0::3::INSTR\", 3, 1, 1")),
              qPrintable(inits.first()));
     window.reset();
-    QCOMPARE(calls(QStringLiteral("qx4716_close")), 1);
+    QCOMPARE(journalCount(QStringLiteral("qx4716_close")), 1);
 }
 
 QTEST_MAIN(tst_fcwindow)

@@ -32,12 +32,14 @@ if(UNIX AND NOT APPLE)
     endforeach()
 endif()
 
-# The user guide and its pictures, as far as they exist in this checkout.
+# The user guide, its pictures and the simulator's description, as far as they exist here.
+foreach(doc user-guide.md simulator.md)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/docs/${doc})
+        install(FILES ${PROJECT_SOURCE_DIR}/docs/${doc} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+                COMPONENT panel)
+    endif()
+endforeach()
 file(GLOB sfp_screenshots CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/user-guide.md)
-    install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
-            COMPONENT panel)
-endif()
 if(sfp_screenshots)
     install(FILES ${sfp_screenshots} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots
             COMPONENT panel)
@@ -84,8 +86,8 @@ set(SFP_PACKAGE_MAINTAINER "Soft front panel maintainers <sfp-maintainers@exampl
 set(CPACK_PACKAGE_NAME qx4716fp)
 set(CPACK_PACKAGE_VENDOR "Quarnel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Soft front panel of the Korvane 4716 counter/timer/frequency-meter card")
+# No project-wide summary: each Debian package takes its synopsis from the first line of its
+# component's description (CPack would put a project-wide one in front of both).
 set(CPACK_PACKAGE_CONTACT ${SFP_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Korvane 4716 Soft Front Panel")
 set(CPACK_PACKAGE_EXECUTABLES qx4716fp "Korvane 4716 Soft Front Panel")

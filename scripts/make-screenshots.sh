@@ -79,6 +79,20 @@ shot() {
     echo "make-screenshots: $2.png ($(identify -format '%wx%h' "$out_dir/$2.png"))"
 }
 
+# Captures the splash screen's part of the screen (with whatever is in front of it) as $1.png.
+shot_splash() {
+    local id x y width height area=""
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+        read -r x y width height <<<"$(x11_geometry "$id")"
+        [ "$width" = 520 ] && [ "$height" = 400 ] && area="${width}x${height}+${x}+${y}"
+    done
+    [ -n "$area" ] || fail "no splash screen (520 x 400) on the screen"
+    xdotool mousemove --sync 0 0
+    sleep 0.6
+    import -window root -crop "$area" +repage "$out_dir/$1.png"
+    echo "make-screenshots: $1.png ($(identify -format '%wx%h' "$out_dir/$1.png"))"
+}
+
 click() {
     x11_click_widget "$@" || fail "no $2 \"$3\" in \"$1\""
 }
@@ -86,7 +100,7 @@ click() {
 # ---- First run: search, select, configure, count, About ----
 start_program
 ask=$(x11_wait_window "$ask_title") || fail "no connection question"
-shot root startup
+shot_splash startup
 shot "$ask" connection-question
 
 click "$ask_title" "push button" "Auto Find"

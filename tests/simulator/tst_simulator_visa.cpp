@@ -1,6 +1,7 @@
 // The simulated VISA library: discovery over a system description, the search expressions,
 // attributes per kind of resource, open latency and status, and many threads at once.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -100,6 +101,32 @@ private slots:
         viClose(rm);
         qputenv("QX_SIM_SYSTEM", "");
         QVERIFY(qxsim::loadSystemFile(file.fileName()));
+    }
+
+    // The worked example of the documentation loads and behaves as described there.
+    void documentedExample()
+    {
+        QFile doc(QStringLiteral(QXSIM_DOC));
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        const QByteArray text = doc.readAll();
+        const qsizetype from = text.indexOf("```json\n") + 8;
+        const QByteArray json = text.mid(from, text.indexOf("```", from) - from);
+        QString error;
+        QVERIFY2(qxsim::loadSystem(json, &error), qPrintable(error));
+        const ViSession rm = openRm();
+        QCOMPARE(findAll(rm, "?*INSTR").size(), 4);
+        char host[VI_FIND_BUFLEN] = {};
+        for (const char *name :
+             {"TCPIP0::192.0.2.10::inst0::INSTR", "TCPIP0::lab.example::inst0::INSTR"}) {
+            ViSession vi = 0;
+            QCOMPARE(viOpen(rm, name, VI_NULL, 0, &vi), VI_SUCCESS);
+            const bool byName = QByteArray(name).contains("lab");
+            QCOMPARE(viGetAttribute(vi, VI_ATTR_TCPIP_HOSTNAME, host),
+                     byName ? VI_ERROR_TMO : VI_SUCCESS);
+            QCOMPARE(viGetAttribute(vi, VI_ATTR_TCPIP_ADDR, host), VI_SUCCESS);
+            QCOMPARE(QByteArray(host), QByteArray("192.0.2.10"));
+        }
+        viClose(rm);
     }
 
     void invalidDescriptionIsRefused_data()

@@ -10,7 +10,7 @@ repo=$PWD
 
 bash scripts/install-deps.sh
 bash scripts/install-package-deps.sh
-# shellcheck source=x11-session.sh
+# shellcheck source=scripts/x11-session.sh
 source scripts/x11-session.sh
 
 build_dir=${SFP_SHOTS_BUILD_DIR:-build-pkg-shots}
@@ -61,8 +61,7 @@ start_program() {
 }
 
 wait_program_end() {
-    local i
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         kill -0 "$program_pid" 2>/dev/null || break
         sleep 0.1
     done

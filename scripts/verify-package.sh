@@ -11,7 +11,7 @@ repo=$PWD
 
 bash scripts/install-deps.sh
 bash scripts/install-package-deps.sh
-# shellcheck source=x11-session.sh
+# shellcheck source=scripts/x11-session.sh
 source scripts/x11-session.sh
 
 build_dir=${SFP_PKG_BUILD_DIR:-build-pkg}
@@ -93,6 +93,7 @@ for size in 16 32 48 64 128 256; do
         grep -q "PNG image data, $size x $size," || fail "the ${size}x$size icon has another size"
 done
 
+# shellcheck disable=SC2016 # the run path holds the literal text $ORIGIN
 readelf -d "$program" | grep -E 'R(UN)?PATH' | grep -q '\$ORIGIN/' ||
     fail "the program's run path is not relative to its own folder"
 linked=$(env -u LD_LIBRARY_PATH ldd "$program")
@@ -108,10 +109,10 @@ while read -r line; do
     esac
 done <<<"$platform_linked"
 echo "verify-package: the platform libraries resolve inside the root:"
-sed 's/^/    /' <<<"$platform_linked"
+while read -r line; do echo "    $line"; done <<<"$platform_linked"
 
 # ---- Started from there ----
-x11_start
+x11_start 1280x1024
 mkdir -p "$root/home" "$root/run"
 chmod 700 "$root/run"
 
@@ -134,8 +135,8 @@ close_program() {
     python3 scripts/x11-close-window.py "$1"
     x11_wait_window "$exit_title" >/dev/null || { show_log; fail "no exit question"; }
     x11_click_widget "$exit_title" "push button" "Yes" || { show_log; fail "no \"Yes\" button"; }
-    local status=0 i
-    for i in $(seq 100); do
+    local status=0
+    for _ in $(seq 100); do
         kill -0 "$program_pid" 2>/dev/null || break
         sleep 0.1
     done

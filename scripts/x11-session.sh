@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions (sourced, not run) that start a private X server and drive real windows in it:
 # used by verify-package.sh and make-screenshots.sh. Needs Xvfb, xwininfo, xdotool, and for
 # finding widgets by name a D-Bus session with the accessibility bus (dbus, at-spi2-core,
@@ -17,13 +18,13 @@ x11_start() {
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display_file" \
         >/dev/null 2>&1 &
     X11_SERVER_PID=$!
-    local i
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         [ -s "$display_file" ] && break
         kill -0 "$X11_SERVER_PID" 2>/dev/null || { echo "x11: Xvfb did not start" >&2; return 1; }
         sleep 0.1
     done
-    export DISPLAY=":$(tr -d '\n' <"$display_file")"
+    DISPLAY=":$(tr -d '\n' <"$display_file")"
+    export DISPLAY
     rm -f "$display_file"
     [ "$DISPLAY" != ":" ] || { echo "x11: Xvfb named no display" >&2; return 1; }
     x11_start_accessibility
@@ -43,8 +44,7 @@ x11_start_accessibility() {
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     X11_A11Y_PID=$!
     # The programs look the accessibility bus up when they start: wait until it answers.
-    local i
-    for i in $(seq 50); do
+    for _ in $(seq 50); do
         /usr/bin/python3 "$X11_HELPERS/x11-widgets.py" tree >/dev/null 2>&1 && return 0
         sleep 0.1
     done
@@ -72,8 +72,8 @@ x11_stop() {
 # Prints the id of the mapped top-level window whose title is exactly $1, waiting up to $2 seconds
 # (default 30). Fails when no such window appeared.
 x11_wait_window() {
-    local title=$1 timeout=${2:-30} id i
-    for i in $(seq $((timeout * 10))); do
+    local title=$1 timeout=${2:-30} id
+    for _ in $(seq $((timeout * 10))); do
         id=$(xdotool search --onlyvisible --name "^$(x11_regex "$title")\$" 2>/dev/null | tail -n 1 || true)
         if [ -n "$id" ]; then
             echo "$id"
@@ -87,8 +87,8 @@ x11_wait_window() {
 
 # Waits up to $2 seconds (default 30) until no mapped window is titled exactly $1.
 x11_wait_window_gone() {
-    local title=$1 timeout=${2:-30} i
-    for i in $(seq $((timeout * 10))); do
+    local title=$1 timeout=${2:-30}
+    for _ in $(seq $((timeout * 10))); do
         xdotool search --onlyvisible --name "^$(x11_regex "$title")\$" >/dev/null 2>&1 || return 0
         sleep 0.1
     done

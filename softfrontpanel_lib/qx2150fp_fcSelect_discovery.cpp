@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <QtConcurrent>
@@ -64,6 +65,16 @@ bool findResources(ViSession *rm, QList<ResourceInfo> *resources)
     return true;
 }
 
+// The search's own threads. The toolkit paints with the global pool's threads (and waits for
+// them), so LAN queries blocking every global thread would freeze the dialog until they end. The
+// pool outlives the search so that its idle threads expire on their own instead of being joined
+// on the GUI thread.
+QThreadPool &searchPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 // Queries every resource: non-LAN ones at once on this thread, LAN ones on worker threads, at most
 // 128 at a time, while a modal progress dialog keeps the GUI alive.
 void queryResources(QWidget *dialogParent, const QString &modelText, qx2150fp_genFC *fc,
@@ -87,9 +98,7 @@ void queryResources(QWidget *dialogParent, const QString &modelText, qx2150fp_ge
         workPointers.append(&record);
     }
 
-    // A pool of the search's own: the toolkit paints with the global pool's threads (and waits for
-    // them), so LAN queries blocking every global thread would freeze the dialog until they end.
-    QThreadPool queryPool;
+    QThreadPool &queryPool = searchPool();
     queryPool.setMaxThreadCount(int(qMin<qsizetype>(n, maxParallelQueries)));
 
     QProgressDialog progress(dialogParent);
@@ -121,12 +130,12 @@ void queryResources(QWidget *dialogParent, const QString &modelText, qx2150fp_ge
 QList<ResourceInfo> withoutDuplicateCarriers(const QList<ResourceInfo> &resources)
 {
     QList<ResourceInfo> unique;
-    QStringList seen;
+    QSet<QString> seen;
     for (const ResourceInfo &info : resources) {
         if (!info.lanAddress.isEmpty()) {
             if (seen.contains(info.lanAddress))
                 continue;
-            seen.append(info.lanAddress);
+            seen.insert(info.lanAddress);
         }
         unique.append(info);
     }

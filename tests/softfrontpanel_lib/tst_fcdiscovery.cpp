@@ -77,6 +77,7 @@ private slots:
     void cardLimit_data();
     void cardLimit();
     void treeIsReplacedBySecondSearch();
+    void unterminatedTextsStayInsideTheirBuffers();
 
 private:
     TestDescriptor m_fc;
@@ -417,6 +418,28 @@ void tst_fcdiscovery::treeIsReplacedBySecondSearch()
     const int topLevel = dialog.treeWidget->topLevelItemCount();
     QCOMPARE(dialog.findCards(), 3);
     QCOMPARE(dialog.treeWidget->topLevelItemCount(), topLevel);
+}
+
+void tst_fcdiscovery::unterminatedTextsStayInsideTheirBuffers()
+{
+    // Descriptors and addresses fill their whole buffers with no zero byte (blank-padded): the
+    // search reads no byte beyond them (the sanitizer build checks) and still lists everything.
+    QVERIFY(loadSimSystem(QJsonObject{
+        {"resources", QJsonArray{QJsonObject{{"descriptor", "TCPIP0::192.0.2.10::inst0::INSTR"},
+                                             {"carrier", carrier(2790, {position(0x4716)})}},
+                                 QJsonObject{{"descriptor", "ASRL1::INSTR"}}}}}));
+    qxsim::setTextOutputs(true, false);
+    qx2150fp_fcSelect dialog(&m_fc, 0);
+    dialog.findCards();
+    QTreeWidget *tree = dialog.treeWidget;
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("ASRL1"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("TCPIP0"));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
+            QVERIFY(
+                tree->topLevelItem(i)->child(c)->text(0).startsWith(QLatin1String("192.0.2.10")));
+    }
 }
 
 QTEST_MAIN(tst_fcdiscovery)

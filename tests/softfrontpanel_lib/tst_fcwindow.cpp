@@ -60,6 +60,7 @@ private slots:
     void vxiCardInSlot5AtFc2();
     void lanCard_data();
     void lanCard();
+    void lanNamesWithoutTerminator();
     void demoModeChosenInTheFlow();
     void startInDemoSkipsTheFlow();
     void givingUpEndsTheProcess();
@@ -155,6 +156,26 @@ void tst_fcwindow::lanCard()
     QCOMPARE(logoSize(window.get()), QSize(121, 84));
     window.reset();
     QCOMPARE(m_fc->closedSessions.size(), 1);
+}
+
+void tst_fcwindow::lanNamesWithoutTerminator()
+{
+    QVERIFY(loadSimSystem(R"({ "resources": [ { "descriptor": "TCPIP0::192.0.2.30::inst0::INSTR",
+              "hostName": "lan-host.example", "deviceName": "inst0",
+              "carrier": { "code": 2790, "positions": [ { "card": {} } ] } } ] })"));
+    // The names fill their 256-byte buffers, blank-padded, without a zero byte.
+    qxsim::setTextOutputs(true, false);
+    ModalAnswerer answerer;
+    answerer.then(clickBox(QStringLiteral("Enter Address")))
+        .then(fillAddress({{QStringLiteral("TCPIP0::192.0.2.30::inst0::INSTR"), 1}}));
+    auto window = std::make_unique<qx2150fp_AppFC>(m_fc.get(), 0, false);
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(window->isLxi);
+    QCOMPARE(label(window.get(), "infoLine1Label")->text(),
+             QStringLiteral("inst0").leftJustified(VI_FIND_BUFLEN));
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("Korvane 4716 Soft Front Panel: ") +
+                 QStringLiteral("lan-host.example").leftJustified(VI_FIND_BUFLEN));
 }
 
 void tst_fcwindow::demoModeChosenInTheFlow()

@@ -67,6 +67,11 @@ for lib in libvisa.so libqx2150_64.so libqx4716_64.so; do
     if grep -q "/$lib\$" <<<"$panel_files"; then fail "the panel package carries $lib"; fi
 done
 
+# apt would install both together on this machine (nothing is installed here).
+apt-get install --simulate "$panel_deb" "$simulator_deb" >"$packages_dir/apt-simulate.log" 2>&1 ||
+    { cat "$packages_dir/apt-simulate.log"; fail "apt cannot install the packages"; }
+echo "verify-package: apt resolves the packages' dependencies"
+
 # ---- Unpacked into a temporary root ----
 root=$(mktemp -d /tmp/qx4716fp-verify.XXXXXX)
 program_pid=""

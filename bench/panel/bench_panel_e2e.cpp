@@ -1,0 +1,286 @@
+// The whole counter panel, offscreen, against the simulated card running in real time: eight
+// channels of steady signals under an internal gate, counted until the gate closes. A rate passes
+// when the run ends by the gate with no overwrite error and every channel shows exactly the
+// intervals the card measured. Reports the GUI thread's busy share and the refresh tick's period.
+//
+//   bench_panel_e2e [--rate R] [--seconds S] [--fifo N] [--search]
+//
+// R is the aggregate interval rate (per second, over all eight channels), S the gate length and
+// N the card's FIFO depth per channel. --search doubles the rate with short runs until one fails,
+// narrows the limit down, and confirms the highest passing rate with a run of S seconds.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "fconfig.h"
+#include "modalanswerer.h"
+#include "qx4716_fc.h"
+#include "qx4716fp_App.h"
+#include "qxsim_control.h"
+
+namespace {
+
+QByteArray systemJson(double perChannel, int fifo)
+{
+    QByteArray channels = "[";
+    for (int i = 0; i < 8; ++i) {
+        if (i)
+            channels += ", ";
+        channels += "{ \"frequency\": " + QByteArray::number(perChannel, 'g', 17) +
+                    ", \"jitter\": 0.001, \"low\": -1, \"high\": 1 }";
+    }
+    channels += "]";
+    return R"json({
+  "carriers": {
+    "mainframe": {
+      "code": 2753,
+      "operationTable1": true,
+      "positions": [
+        { "card": { "serial": "0x47160001", "subtype": "AA", "revision": "1.0.3.0",
+                    "blockRead": true, "fifoSize": )json" +
+           QByteArray::number(fifo) + R"json(, "gate": { "start": 0.5, "length": 2.0 },
+                    "channels": )json" +
+           channels + R"json( } }
+      ]
+    }
+  },
+  "resources": [ { "descriptor": "VXI0::3::INSTR", "slot": 3, "carrier": "mainframe" } ]
+})json";
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Records when each timeout of the panel's refresh timer begins.
+class TickRecorder : public QObject
+{
+public:
+    explicit TickRecorder(const QObject *timer) : m_timer(timer) { m_clock.start(); }
+    std::vector<double> starts; // ms
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_timer && event->type() == QEvent::Timer)
+            starts.push_back(double(m_clock.nsecsElapsed()) / 1e6);
+        return false;
+    }
+
+private:
+    const QObject *m_timer;
+    QElapsedTimer m_clock;
+};
+
+struct Trial
+{
+    double rate = 0;
+    double seconds = 0;
+    bool endedByGate = false;
+    bool overwrite = false;
+    bool allCounted = false;
+    quint64 counted = 0, expected = 0;
+    double busyShare = 0;
+    double p50 = 0, p95 = 0, p99 = 0, worst = 0;
+    int dataReads = 0;
+    int errors = 0, state = 0;
+    QString statusLine;
+    bool passed() const { return endedByGate && !overwrite && allCounted; }
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t k = std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - 1);
+    return v[k];
+}
+
+Trial runTrial(double rate, double seconds, int fifo)
+{
+    Trial trial;
+    trial.rate = rate;
+    trial.seconds = seconds;
+    const double perChannel = rate / 8;
+
+    qxsim::reset();
+    QString error;
+    if (!qxsim::loadSystem(systemJson(perChannel, fifo), &error)) {
+        std::fprintf(stderr, "system not loaded: %s\n", qPrintable(error));
+        return trial;
+    }
+
+    qx4716_fc descriptor;
+    auto answerer = std::make_unique<ModalAnswerer>();
+    answerer->then([](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
+            if (b->text() == QLatin1String("Auto Find"))
+                b->click();
+    });
+    auto panel = std::make_unique<qx4716fp_App>(&descriptor);
+    answerer.reset();
+    fconfig *dialog = panel->m_cfgdlg;
+    for (QCheckBox *enable : dialog->chenable)
+        enable->setChecked(true);
+    dialog->gatesource->setCurrentIndex(3); // internal, started immediately
+    dialog->width->setValue(seconds);
+    dialog->lpen->setChecked(panel->m_lpAvailable);
+    panel->show();
+    QCoreApplication::processEvents();
+
+    TickRecorder ticks(&panel->m_timer);
+    qApp->installEventFilter(&ticks);
+    qxsim::clearJournal();
+
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!panel->m_startButton->isChecked() && panel->m_buttons->isEnabled())
+            loop.quit();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
+        // Not ended by the gate in time: stop it by the button.
+        panel->m_startButton->click();
+        loop.quit();
+    });
+
+    const double cpu0 = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    panel->m_startButton->click();
+    poll.start();
+    guard.start(int((seconds + 30) * 1000));
+    loop.exec();
+    const double busy = threadCpuSeconds() - cpu0;
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    qApp->removeEventFilter(&ticks);
+
+    trial.endedByGate = guard.isActive() && panel->m_daqState == qx4716_DAQSTATE_STOPPED;
+    trial.overwrite = (panel->m_errorFlags & qx4716_DAQERR_OVERWRITE) != 0;
+    trial.busyShare = busy / elapsed;
+    trial.errors = panel->m_errorFlags;
+    trial.state = panel->m_daqState;
+    trial.statusLine = panel->m_status->text();
+    // The engine counts floor(gate x frequency) intervals per channel, as the card would.
+    const quint64 perChannelExpected = quint64(std::floor(seconds * perChannel + 1e-7));
+    trial.allCounted = true;
+    for (int i = 0; i < 8; ++i) {
+        trial.counted += panel->m_totalCount[i];
+        trial.expected += perChannelExpected;
+        if (panel->m_count[i]->text() != QString::number(perChannelExpected))
+            trial.allCounted = false;
+    }
+    std::vector<double> periods;
+    for (size_t k = 1; k < ticks.starts.size(); ++k)
+        periods.push_back(ticks.starts[k] - ticks.starts[k - 1]);
+    trial.p50 = percentile(periods, 0.50);
+    trial.p95 = percentile(periods, 0.95);
+    trial.p99 = percentile(periods, 0.99);
+    trial.worst = periods.empty() ? 0 : *std::max_element(periods.begin(), periods.end());
+    for (const qxsim::JournalEntry &e : qxsim::journal())
+        if (e.function == QLatin1String("qx4716_readTIdata"))
+            ++trial.dataReads;
+    panel.reset();
+    return trial;
+}
+
+void print(const Trial &t)
+{
+    std::printf("%12.0f/s %5.0f s  %-4s gate:%-3s overwrite:%-3s counted %llu of %llu  "
+                "GUI busy %5.1f %%  tick p50 %5.1f p95 %5.1f p99 %5.1f max %6.1f ms  "
+                "reads %.1f/s%s\n",
+                t.rate, t.seconds, t.passed() ? "PASS" : "FAIL", t.endedByGate ? "yes" : "no",
+                t.overwrite ? "yes" : "no", (unsigned long long)t.counted,
+                (unsigned long long)t.expected, 100 * t.busyShare, t.p50, t.p95, t.p99, t.worst,
+                t.dataReads / t.seconds,
+                t.passed() ? ""
+                           : qPrintable(QStringLiteral("  [errors 0x%1, state %2, \"%3\"]")
+                                            .arg(t.errors, 0, 16)
+                                            .arg(t.state)
+                                            .arg(t.statusLine)));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    double rate = 25e6, seconds = 60;
+    int fifo = 65536;
+    bool search = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--rate" && i + 1 < args.size())
+            rate = args[++i].toDouble();
+        else if (args[i] == "--seconds" && i + 1 < args.size())
+            seconds = args[++i].toDouble();
+        else if (args[i] == "--fifo" && i + 1 < args.size())
+            fifo = args[++i].toInt();
+        else if (args[i] == "--search")
+            search = true;
+    }
+    std::printf("panel end to end: 8 channels at equal rates, internal gate, FIFO %d per channel\n",
+                fifo);
+
+    if (!search) {
+        print(runTrial(rate, seconds, fifo));
+        return 0;
+    }
+
+    // Coarse: double from 1 M/s with 5 s runs until one fails.
+    double pass = 0, fail = 0;
+    for (double r = 1e6; r <= 256e6; r *= 2) {
+        const Trial t = runTrial(r, 5, fifo);
+        print(t);
+        if (!t.passed()) {
+            fail = r;
+            break;
+        }
+        pass = r;
+    }
+    if (fail == 0) {
+        std::printf("no failure up to %.0f/s\n", pass);
+        return 0;
+    }
+    // Narrow down with 10 s runs to about 5 %.
+    while (pass > 0 && fail / pass > 1.05) {
+        const double r = std::sqrt(pass * fail);
+        const Trial t = runTrial(r, 10, fifo);
+        print(t);
+        (t.passed() ? pass : fail) = r;
+    }
+    // Confirm for the full length, stepping down until it holds.
+    for (double r = pass; r > 0; r *= 0.9) {
+        const Trial t = runTrial(r, seconds, fifo);
+        print(t);
+        if (t.passed()) {
+            std::printf("highest sustained aggregate rate: %.0f intervals/s\n", r);
+            break;
+        }
+    }
+    return 0;
+}

@@ -22,20 +22,29 @@ inline qxsim::StatusFrame frame(uint16_t state, uint32_t pending, ViStatus statu
     return f;
 }
 
-// The one-card system with steady signals without jitter: 100 kHz on channel 1, halving from
-// channel to channel in whole hertz (100000, 50000, 25000, ... 781).
-inline QByteArray steadySignalSystem()
+// The one-card system with steady signals of the given frequencies on channels 1 to 8.
+inline QByteArray signalSystem(const QList<double> &hertz, double jitter)
 {
     QByteArray channels = "[";
-    for (int i = 0; i < 8; ++i) {
-        if (i)
+    for (double f : hertz) {
+        if (channels.size() > 1)
             channels += ", ";
-        channels += "{ \"frequency\": " + QByteArray::number(100000 >> i) +
-                    ", \"jitter\": 0, \"low\": -1, \"high\": 1 }";
+        channels += "{ \"frequency\": " + QByteArray::number(f, 'g', 17) +
+                    ", \"jitter\": " + QByteArray::number(jitter) + ", \"low\": -1, \"high\": 1 }";
     }
     channels += "]";
     const QByteArray gate = "\"gate\": { \"start\": 0.5, \"length\": 2.0 }";
     return panelfixture::oneCardSystem().replace(gate, gate + ", \"channels\": " + channels);
+}
+
+// Without jitter: 100 kHz on channel 1, halving from channel to channel in whole hertz (100000,
+// 50000, 25000, ... 781).
+inline QByteArray steadySignalSystem()
+{
+    QList<double> hertz;
+    for (int i = 0; i < 8; ++i)
+        hertz << double(100000 >> i);
+    return signalSystem(hertz, 0);
 }
 
 // Journal entries of `function` since the journal was last cleared.

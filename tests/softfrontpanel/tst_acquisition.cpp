@@ -36,22 +36,6 @@ QStringList driverFunctions()
     return names;
 }
 
-// The one-card system with steady signals on all eight channels, fast enough for the engine to
-// call back between two ticks (its FIFO threshold is 8192 intervals).
-QByteArray withSignals(QByteArray system)
-{
-    QByteArray channels = "[";
-    for (int khz : {1000, 1000, 500, 500, 250, 250, 100, 100}) {
-        if (channels.size() > 1)
-            channels += ", ";
-        channels += "{ \"frequency\": " + QByteArray::number(khz * 1000) +
-                    ", \"jitter\": 0.001, \"low\": -1, \"high\": 1 }";
-    }
-    channels += "]";
-    const QByteArray gate = "\"gate\": { \"start\": 0.5, \"length\": 2.0 }";
-    return system.replace(gate, gate + ", \"channels\": " + channels);
-}
-
 // The child process of exitWhileDriverCallsBack(): opens the card, counts with the engine calling
 // back in real time, and answers Yes in an error box while the driver thread is running.
 constexpr char childVariable[] = "TST_ACQUISITION_EXIT_CHILD";
@@ -60,7 +44,8 @@ int runExitChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
     qxsim::reset();
-    qxsim::loadSystem(withSignals(oneCardSystem()));
+    // Fast enough for the engine to call back between two ticks (its threshold is 8192).
+    qxsim::loadSystem(signalSystem({1e6, 1e6, 5e5, 5e5, 2.5e5, 2.5e5, 1e5, 1e5}, 0.001));
     qx4716_fc descriptor;
     auto panel = openPanel(descriptor, Mode::Card);
     panel->m_cfgdlg->chenable[1]->setChecked(true);

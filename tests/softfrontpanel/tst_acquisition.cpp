@@ -91,6 +91,7 @@ private slots:
     void endOfRunDrains();
     void savedStatus_data();
     void savedStatus();
+    void unterminatedDriverTextStaysInItsBuffer();
     void haltedRunStopsByButton();
     void haltAndEndInTheSameTick();
 
@@ -420,6 +421,21 @@ void tst_acquisition::savedStatus()
                 asked = e.args.value(0).toUInt() == m_vi && e.args.value(1).toInt() == status;
         QVERIFY(asked);
     }
+}
+
+void tst_acquisition::unterminatedDriverTextStaysInItsBuffer()
+{
+    openCard();
+    start();
+    qxsim::scriptStatus(m_vi, {frame(2, 0, 1)});
+    qxsim::setErrorText(1, QStringLiteral("Completion code 1"));
+    // The driver fills all 1024 bytes with no terminating zero anywhere.
+    qxsim::setTextOutputs(true, false);
+    m_panel->updateMeasureIn();
+    qxsim::setTextOutputs(false, true);
+    const QString line = m_panel->m_status->text();
+    QVERIFY(line.startsWith(QLatin1String("Completion code 1")));
+    QCOMPARE(line.size(), qx4716_ERRMSG_BUFLEN - 1);
 }
 
 void tst_acquisition::haltedRunStopsByButton()

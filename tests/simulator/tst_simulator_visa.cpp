@@ -99,8 +99,22 @@ private slots:
         const ViSession rm = openRm();
         QCOMPARE(findAll(rm, "?*INSTR"), QStringList{"ASRL7::INSTR"});
         viClose(rm);
+        // A file that does not parse gives an empty system, not a misleading default one.
+        QVERIFY(file.open());
+        file.write("{ broken");
+        file.close();
+        qxsim::reset();
+        ViSession rm2 = openRm();
+        ViStatus st = 0;
+        QCOMPARE(findAll(rm2, "?*INSTR", &st), QStringList());
+        QCOMPARE(st, VI_ERROR_RSRC_NFOUND);
         qputenv("QX_SIM_SYSTEM", "");
-        QVERIFY(qxsim::loadSystemFile(file.fileName()));
+        QVERIFY(!qxsim::loadSystemFile(file.fileName()));
+        QVERIFY(!qxsim::loadSystemFile(file.fileName() + ".absent"));
+        qxsim::loadDefaultSystem();
+        rm2 = openRm();
+        QCOMPARE(findAll(rm2, "?*INSTR").size(), 6);
+        viClose(rm2);
     }
 
     // The worked example of the documentation loads and behaves as described there.

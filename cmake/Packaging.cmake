@@ -25,6 +25,8 @@ install(TARGETS qx4716fp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT p
 if(UNIX AND NOT APPLE)
     install(FILES ${SFP_DESKTOP_DIR}/qx4716fp.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT panel)
+    install(FILES ${SFP_DESKTOP_DIR}/qx4716fp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT panel)
     foreach(size 16 32 48 64 128 256)
         install(FILES ${SFP_DESKTOP_DIR}/icons/hicolor/${size}x${size}/apps/qx4716fp.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

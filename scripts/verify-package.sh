@@ -57,6 +57,7 @@ expect_in() {
 expect_in "$panel_files" ./usr/bin/qx4716fp "the panel package"
 expect_in "$panel_files" ./usr/share/applications/qx4716fp.desktop "the panel package"
 expect_in "$panel_files" ./usr/share/doc/qx4716fp/user-guide.md "the panel package"
+expect_in "$panel_files" ./usr/share/man/man1/qx4716fp.1 "the panel package"
 for size in 16 32 48 64 128 256; do
     expect_in "$panel_files" "./usr/share/icons/hicolor/${size}x${size}/apps/qx4716fp.png" \
         "the panel package"

@@ -27,35 +27,58 @@ QString panelName;
 
 namespace {
 
+// clang-format off
+// Two grey bars, a red and a blue spot, and white marks along the bottom.
 const char *const windowIconXpm[] = {
-    "16 16 5 1",        "c c #ffffff",      "b c #0000ff",      "# c #808080",
-    "a c #ff0000",      ". c None",         "########....aaa.", "#########..aaaaa",
-    "##########.aaaaa", "#########..aaaaa", "########....aaa.", "................",
-    ".bbb....########", "bbbbb..#########", "bbbbb.##########", "bbbbb..#########",
-    ".bbb....########", "................", "c..cc.cc.c.cc.cc", "cc.cc.c..c.cc.c.",
-    "cc.cc..c.c.c..c.", "cc.cc.cc.c.cc.cc"};
+    "16 16 5 1",
+    "c c #ffffff",
+    "b c #0000ff",
+    "# c #808080",
+    "a c #ff0000",
+    ". c None",
+    "########....aaa.",
+    "#########..aaaaa",
+    "##########.aaaaa",
+    "#########..aaaaa",
+    "########....aaa.",
+    "................",
+    ".bbb....########",
+    "bbbbb..#########",
+    "bbbbb.##########",
+    "bbbbb..#########",
+    ".bbb....########",
+    "................",
+    "c..cc.cc.c.cc.cc",
+    "cc.cc.c..c.cc.c.",
+    "cc.cc..c.c.c..c.",
+    "cc.cc.cc.c.cc.cc",
+};
 
-const char *const whatsThisXpm[] = {"20 17 3 1",
-                                    "# c #000000",
-                                    ". c None",
-                                    "a c #ffffff",
-                                    "#...................",
-                                    "##..................",
-                                    "#a#..........#####..",
-                                    "#aa#........##...##.",
-                                    "#aaa#......###...###",
-                                    "#aaaa#.....###...###",
-                                    "#aaaaa#....###...###",
-                                    "#aaaaaa#........###.",
-                                    "#aaaaaaa#......###..",
-                                    "#aaaaaaaa#....###...",
-                                    "#aaaaa#####...###...",
-                                    "#aa#aa#.......###...",
-                                    "#a#.#aa#............",
-                                    "##..#aa#......###...",
-                                    "#....#aa#.....###...",
-                                    ".....#aa#.....###...",
-                                    "......##............"};
+// An arrow pointer with a question mark to its right.
+const char *const whatsThisXpm[] = {
+    "20 17 3 1",
+    "# c #000000",
+    ". c None",
+    "a c #ffffff",
+    "#...................",
+    "##..................",
+    "#a#..........#####..",
+    "#aa#........##...##.",
+    "#aaa#......###...###",
+    "#aaaa#.....###...###",
+    "#aaaaa#....###...###",
+    "#aaaaaa#........###.",
+    "#aaaaaaa#......###..",
+    "#aaaaaaaa#....###...",
+    "#aaaaa#####...###...",
+    "#aa#aa#.......###...",
+    "#a#.#aa#............",
+    "##..#aa#......###...",
+    "#....#aa#.....###...",
+    ".....#aa#.....###...",
+    "......##............",
+};
+// clang-format on
 
 const QString singleStartText = QStringLiteral("Starts the single-shot data acquisition");
 const QString singleStartAgainText = QStringLiteral("Starts the Single-Shot Data Acquisition");

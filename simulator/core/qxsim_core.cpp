@@ -148,34 +148,48 @@ ViSession Core::openResourceManager()
     return id;
 }
 
+ViStatus Core::reachResource(std::unique_lock<std::mutex> &lock, const QByteArray &name, int *index)
+{
+    if (!name.contains("::"))
+        return VI_ERROR_INV_RSRC_NAME;
+    *index = resourceIndex(name);
+    if (*index < 0)
+        return VI_ERROR_RSRC_NFOUND;
+    const Resource &r = m_system.resources[size_t(*index)];
+    const int latency = r.openLatencyMs;
+    const ViStatus status = r.openStatus;
+    const uint64_t generation = m_generation;
+    if (latency > 0) {
+        // Other threads open their resources meanwhile.
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(latency));
+        lock.lock();
+    }
+    return generation == m_generation ? status : VI_ERROR_RSRC_NFOUND;
+}
+
 ViStatus Core::openInstrument(ViSession rm, const QByteArray &name, ViSession *vi)
 {
     std::unique_lock lock(m_mutex);
-    const auto it = m_objects.find(rm);
-    if (it == m_objects.end() || it->second.kind != Kind::ResourceManager)
+    auto isManager = [this, rm] {
+        const auto it = m_objects.find(rm);
+        return it != m_objects.end() && it->second.kind == Kind::ResourceManager;
+    };
+    if (!isManager())
         return VI_ERROR_INV_OBJECT;
-    if (!name.contains("::"))
-        return VI_ERROR_INV_RSRC_NAME;
-    const int index = resourceIndex(name);
-    if (index < 0)
-        return VI_ERROR_RSRC_NFOUND;
-    const Resource r = m_system.resources[size_t(index)];
-    const uint64_t generation = m_generation;
-    lock.unlock();
-    if (r.openLatencyMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(r.openLatencyMs));
-    if (r.openStatus < 0)
-        return r.openStatus;
-    lock.lock();
-    if (generation != m_generation || !m_objects.count(rm))
-        return VI_ERROR_INV_OBJECT; // the manager went away meanwhile
+    int index = -1;
+    const ViStatus st = reachResource(lock, name, &index);
+    if (st < 0)
+        return st;
+    if (!isManager())
+        return VI_ERROR_INV_OBJECT; // the manager was closed meanwhile
     const ViSession id = newId();
     Object o{Kind::Instrument};
     o.rm = rm;
     o.resource = index;
     m_objects[id] = o;
     *vi = id;
-    return r.openStatus;
+    return st;
 }
 
 ViStatus Core::close(ViObject object)
@@ -385,21 +399,14 @@ ViStatus Core::openDriver(const QByteArray &resources, ViUInt16 position, ViSess
     // Several cards may be named at once, separated by commas; the session is the first one's.
     const QList<QByteArray> names = resources.split(',');
     int first = -1;
+    uint64_t generation = 0;
     std::shared_ptr<const Card> card;
     for (const QByteArray &name : names) {
         std::unique_lock lock(m_mutex);
-        if (!name.contains("::"))
-            return VI_ERROR_INV_RSRC_NAME;
-        const int index = resourceIndex(name);
-        if (index < 0)
-            return VI_ERROR_RSRC_NFOUND;
-        const Resource r = m_system.resources[size_t(index)];
-        lock.unlock();
-        if (r.openLatencyMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(r.openLatencyMs));
-        if (r.openStatus < 0)
-            return r.openStatus;
-        lock.lock();
+        int index = -1;
+        if (const ViStatus st = reachResource(lock, name, &index); st < 0)
+            return st;
+        const Resource &r = m_system.resources[size_t(index)];
         if (r.carrier < 0)
             return kDriverErrorNoCarrier;
         const Carrier &c = m_system.carriers[size_t(r.carrier)];
@@ -409,10 +416,13 @@ ViStatus Core::openDriver(const QByteArray &resources, ViUInt16 position, ViSess
             return kDriverErrorNoCard;
         if (first < 0) {
             first = index;
+            generation = m_generation;
             card = c.positions[position - 1].card;
         }
     }
     std::lock_guard lock(m_mutex);
+    if (generation != m_generation)
+        return VI_ERROR_RSRC_NFOUND; // the system was replaced meanwhile
     const ViSession id = newId();
     Object o{Kind::Driver};
     o.resource = first;

@@ -89,6 +89,9 @@ private:
     static void atExit();
     void install(System &&system);
     int resourceIndex(const QByteArray &name) const;
+    // Finds the resource `name` and waits out its open latency with the lock released. Returns
+    // its open status or why it cannot be reached; *index is valid while `lock` is held.
+    ViStatus reachResource(std::unique_lock<std::mutex> &lock, const QByteArray &name, int *index);
     ViSession newId() { return m_nextId++; }
 
     enum class Kind

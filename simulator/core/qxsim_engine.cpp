@@ -300,8 +300,14 @@ void Engine::callBackIfDue(std::unique_lock<std::mutex> &lock)
             c.callbackLevel = (fill / m_threshold + 1) * m_threshold;
         }
     }
-    if (!due || m_phase != Phase::Running || !m_callback || m_quit)
-        return;
+    if (due && m_phase == Phase::Running && !m_quit)
+        invokeCallback(lock);
+}
+
+bool Engine::invokeCallback(std::unique_lock<std::mutex> &lock)
+{
+    if (!m_callback)
+        return false;
     const auto callback = m_callback;
     void *const userData = m_userData;
     m_inCallback = true;
@@ -310,6 +316,7 @@ void Engine::callBackIfDue(std::unique_lock<std::mutex> &lock)
     lock.lock();
     m_inCallback = false;
     m_cv.notify_all();
+    return true;
 }
 
 void Engine::stepTo(double t, std::unique_lock<std::mutex> &lock)
@@ -555,17 +562,8 @@ int Engine::fireCallback(int times)
 {
     int made = 0;
     runOnDriverThread([&](std::unique_lock<std::mutex> &lock) {
-        for (int i = 0; i < times && m_callback && !m_quit; ++i) {
-            const auto callback = m_callback;
-            void *const userData = m_userData;
-            m_inCallback = true;
-            lock.unlock();
-            callback(m_vi, userData);
-            lock.lock();
-            m_inCallback = false;
-            m_cv.notify_all();
+        while (made < times && !m_quit && invokeCallback(lock))
             ++made;
-        }
     });
     return made;
 }

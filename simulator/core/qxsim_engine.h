@@ -108,6 +108,8 @@ private:
     void updateTo(double t);
     void stepTo(double t, std::unique_lock<std::mutex> &lock);
     void callBackIfDue(std::unique_lock<std::mutex> &lock);
+    // Calls the installed callback with the lock released; false when none is installed.
+    bool invokeCallback(std::unique_lock<std::mutex> &lock);
     void endRun(bool discard);
     uint16_t derivedState() const;
     uint32_t pendingCount() const;

@@ -45,7 +45,7 @@ ViStatus getting(Call &call, ViSession vi, F f, W write, P poison)
     if (!engine)
         return call.finish(VI_ERROR_INV_SESSION);
     const ViStatus st = engine->withSettings(f);
-    if (st >= 0 || call.poisoning())
+    if (st >= 0)
         write();
     return call.finish(st);
 }
@@ -53,6 +53,35 @@ ViStatus getting(Call &call, ViSession vi, F f, W write, P poison)
 const qxsim::core::ChannelSettings &channelOf(const CardSettings &s, ViInt16 channel)
 {
     return s.channels[size_t(channel - 1)];
+}
+
+// A getter of one 16-bit card-wide value.
+ViStatus getCardValue(Call &call, ViSession vi, ViInt16 *out, ViInt16 CardSettings::*field)
+{
+    ViInt16 v = 0;
+    return getting(
+        call, vi,
+        [&](CardSettings &s) {
+            v = s.*field;
+            return VI_SUCCESS;
+        },
+        [&] { call.write(out, v); }, [&] { call.poisonOut(out, 2); });
+}
+
+// A getter of one 16-bit value of a channel.
+ViStatus getChannelValue(Call &call, ViSession vi, ViInt16 channel, ViInt16 *out,
+                         ViInt16 qxsim::core::ChannelSettings::*field)
+{
+    ViInt16 v = 0;
+    return getting(
+        call, vi,
+        [&](CardSettings &s) {
+            const ViStatus st = CardSettings::checkChannel(channel);
+            if (st == VI_SUCCESS)
+                v = channelOf(s, channel).*field;
+            return st;
+        },
+        [&] { call.write(out, v); }, [&] { call.poisonOut(out, 2); });
 }
 
 } // namespace
@@ -215,16 +244,7 @@ QX_API ViStatus QX_CALL qx4716_getLimitCnt(ViSession vi, ViInt16 channel, ViInt1
 {
     Call call("qx4716_getLimitCnt", vi);
     call.arg(vi).arg(channel).arg(limitCnt).channel(channel);
-    ViInt16 v = 0;
-    return getting(
-        call, vi,
-        [&](CardSettings &s) {
-            const ViStatus st = CardSettings::checkChannel(channel);
-            if (st == VI_SUCCESS)
-                v = channelOf(s, channel).limitCnt;
-            return st;
-        },
-        [&] { call.write(limitCnt, v); }, [&] { call.poisonOut(limitCnt, 2); });
+    return getChannelValue(call, vi, channel, limitCnt, &qxsim::core::ChannelSettings::limitCnt);
 }
 
 QX_API ViStatus QX_CALL qx4716_setLimitCnt(ViSession vi, ViInt16 channel, ViInt16 limitCnt)
@@ -245,16 +265,7 @@ QX_API ViStatus QX_CALL qx4716_getTrigInSource(ViSession vi, ViInt16 channel, Vi
 {
     Call call("qx4716_getTrigInSource", vi);
     call.arg(vi).arg(channel).arg(source).channel(channel);
-    ViInt16 v = 0;
-    return getting(
-        call, vi,
-        [&](CardSettings &s) {
-            const ViStatus st = CardSettings::checkChannel(channel);
-            if (st == VI_SUCCESS)
-                v = channelOf(s, channel).triggerSource;
-            return st;
-        },
-        [&] { call.write(source, v); }, [&] { call.poisonOut(source, 2); });
+    return getChannelValue(call, vi, channel, source, &qxsim::core::ChannelSettings::triggerSource);
 }
 
 QX_API ViStatus QX_CALL qx4716_setTrigInSource(ViSession vi, ViInt16 channel, ViInt16 source)
@@ -278,14 +289,7 @@ QX_API ViStatus QX_CALL qx4716_getCClkSource(ViSession vi, ViInt16 *source)
 {
     Call call("qx4716_getCClkSource", vi);
     call.arg(vi).arg(source);
-    ViInt16 v = 0;
-    return getting(
-        call, vi,
-        [&](CardSettings &s) {
-            v = s.clockSource;
-            return VI_SUCCESS;
-        },
-        [&] { call.write(source, v); }, [&] { call.poisonOut(source, 2); });
+    return getCardValue(call, vi, source, &CardSettings::clockSource);
 }
 
 QX_API ViStatus QX_CALL qx4716_setCClkSource(ViSession vi, ViInt16 source)
@@ -390,14 +394,7 @@ QX_API ViStatus QX_CALL qx4716_getTimeBase(ViSession vi, ViInt16 *timeBase)
 {
     Call call("qx4716_getTimeBase", vi);
     call.arg(vi).arg(timeBase);
-    ViInt16 v = 0;
-    return getting(
-        call, vi,
-        [&](CardSettings &s) {
-            v = s.timeBase;
-            return VI_SUCCESS;
-        },
-        [&] { call.write(timeBase, v); }, [&] { call.poisonOut(timeBase, 2); });
+    return getCardValue(call, vi, timeBase, &CardSettings::timeBase);
 }
 
 QX_API ViStatus QX_CALL qx4716_setTimeBase(ViSession vi, ViInt16 timeBase)

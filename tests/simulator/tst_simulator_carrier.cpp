@@ -2,7 +2,10 @@
 // them out, register reads, resources that are no carrier, and release of what open took.
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "qx2150.h"
 #include "qxsim_control.h"
@@ -154,6 +157,38 @@ private slots:
         QCOMPARE(qx2150_closeCarrier(&ctx), VI_SUCCESS);
         QVERIFY(qx2150_closeCarrier(&copy) < 0);
         viClose(vi);
+    }
+
+    // 128 worker threads each open the carrier on its own session and context, as the search
+    // does, sharing only the manager session.
+    void manyThreadsOpenCarriers()
+    {
+        std::atomic<int> good{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 128; ++i) {
+            threads.emplace_back([&] {
+                bool ok = true;
+                for (int k = 0; k < 20 && ok; ++k) {
+                    ViSession vi = 0;
+                    ok = viOpen(m_rm, "VXI0::3::INSTR", VI_NULL, 0, &vi) == VI_SUCCESS;
+                    CarrierContext ctx = context();
+                    ok = ok && qx2150_openCarrier(vi, &ctx) == VI_SUCCESS;
+                    ok = ok && ctx.handle->info->fcCount == 6 &&
+                         qx2150_modelCode(ctx.handle->info, 4) == 0x6224;
+                    auto *table =
+                        ok ? static_cast<CarrierOps1 *>(ctx.handle->getInterface(ctx.handle, 1, 1))
+                           : nullptr;
+                    ViUInt16 v = 0;
+                    ok = ok && table && table->readFcReg16(ctx.handle, 4, 0xFC, &v) == 0 &&
+                         v == 0x4142;
+                    ok = ok && qx2150_closeCarrier(&ctx) == VI_SUCCESS && viClose(vi) == 0;
+                }
+                good += ok ? 1 : 0;
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(good.load(), 128);
     }
 
     void revisionAndTexts()

@@ -281,6 +281,8 @@ void tst_fcwindow::counterCardOnTheDefaultSystem()
     QCOMPARE(inits.size(), 1);
     QVERIFY2(inits.first().contains(QLatin1String("\"VXI0::3::INSTR\", 3, 1, 1")),
              qPrintable(inits.first()));
+    // Opening and the About dialog's driver revision are the window's only driver calls.
+    QCOMPARE(driverCalls(), QStringList({"qx4716_initCard", "qx4716_revision_query"}));
     window.reset();
     QCOMPARE(journalCount(QStringLiteral("qx4716_close")), 1);
 }

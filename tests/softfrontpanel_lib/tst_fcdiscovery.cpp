@@ -72,6 +72,7 @@ private slots:
     void failedInterfaceTypeReadNeverTakesTheLanBranch();
     void exactlyOneUsableCard();
     void lanQueriesRunOnWorkerThreads();
+    void matchCountAboveTheListEndsAtTheFailedNext();
     void noResourceManagerOrNoResources_data();
     void noResourceManagerOrNoResources();
     void cardLimit_data();
@@ -317,6 +318,21 @@ void tst_fcdiscovery::lanQueriesRunOnWorkerThreads()
     QVERIFY(!lanThreads.contains(guiThread));
     // Six 20 ms opens on up to six threads run side by side.
     QVERIFY(lanThreads.size() > 1);
+}
+
+void tst_fcdiscovery::matchCountAboveTheListEndsAtTheFailedNext()
+{
+    QVERIFY(loadSimSystem(QJsonObject{
+        {"findCountExcess", 5},
+        {"resources", QJsonArray{QJsonObject{{"descriptor", "ASRL1::INSTR"}},
+                                 QJsonObject{{"descriptor", "VXI0::5::INSTR"},
+                                             {"carrier", carrier(2170, {position(0x4716)})}}}}}));
+    qxsim::clearJournal();
+    qx2150fp_fcSelect dialog(&m_fc, 0);
+    QCOMPARE(dialog.findCards(), 1);
+    QCOMPARE(dialog.treeWidget->topLevelItemCount(), 2);
+    QCOMPARE(journalCount(QStringLiteral("viFindNext")), 2); // the second one fails
+    QCOMPARE(journalCount(QStringLiteral("viOpen")), 2);
 }
 
 void tst_fcdiscovery::noResourceManagerOrNoResources_data()

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 wanted="dpkg-dev fakeroot file desktop-file-utils binutils xvfb x11-utils x11-apps xdotool
-        imagemagick libx11-6 dbus at-spi2-core python3-pyatspi"
+        imagemagick libx11-6 dbus at-spi2-core python3-pyatspi openbox"
 # shellcheck disable=SC2086
 missing=$(for p in $wanted; do dpkg -s "$p" 2>/dev/null | grep -qx 'Status: install ok installed' ||
     echo "$p"; done | xargs)

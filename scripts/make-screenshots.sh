@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the user guide's screenshots of the real windows: the program runs on a private X server
-# against the simulated platform's default system, is driven by mouse clicks (xdotool) on buttons
-# found by their text (x11-widgets.py), and each window is captured with ImageMagick's import.
+# with a window manager, against the simulated platform's default system, is driven by mouse
+# clicks (xdotool) on buttons found by their text (x11-widgets.py), and each window is captured
+# with its title bar by ImageMagick's import.
 # Writes docs/screenshots/*.png (or the folder given as the first argument). The build goes to
 # $SFP_SHOTS_BUILD_DIR (default: build-pkg-shots).
 set -euo pipefail
@@ -52,6 +53,7 @@ trap cleanup EXIT
 mkdir -p "$out_dir" "$work/home" "$work/run"
 chmod 700 "$work/run"
 x11_start 1024x768
+x11_start_window_manager
 
 # Starts the program with a home of its own (no remembered descriptors from this machine).
 start_program() {
@@ -69,12 +71,12 @@ wait_program_end() {
     program_pid=""
 }
 
-# Captures window $1 (an id, or "root" for the whole screen) as $2.png, with the pointer parked
-# in the corner so that no button shows its hover state.
+# Captures window $1 with its title bar as $2.png, with the pointer parked in the corner so that
+# no button shows its hover state.
 shot() {
     xdotool mousemove --sync 0 0
     sleep 0.6
-    import -window "$1" "$out_dir/$2.png"
+    import -frame -window "$1" "$out_dir/$2.png"
     echo "make-screenshots: $2.png ($(identify -format '%wx%h' "$out_dir/$2.png"))"
 }
 

@@ -8,6 +8,7 @@
 X11_SERVER_PID=""
 X11_BUS_PID=""
 X11_A11Y_PID=""
+X11_WM_PID=""
 X11_HELPERS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Starts Xvfb on the first free display with one screen of the given size (default 1280x1024).
@@ -52,7 +53,25 @@ x11_start_accessibility() {
     return 1
 }
 
+# A window manager (openbox), so that captured windows carry their title bars and icons as on a
+# desktop. Optional: without one the windows are bare, and everything else works the same.
+x11_start_window_manager() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    X11_WM_PID=$!
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    echo "x11: the window manager did not start" >&2
+    return 1
+}
+
 x11_stop() {
+    if [ -n "$X11_WM_PID" ]; then
+        kill "$X11_WM_PID" 2>/dev/null || true
+        wait "$X11_WM_PID" 2>/dev/null || true
+        X11_WM_PID=""
+    fi
     if [ -n "$X11_A11Y_PID" ]; then
         kill "$X11_A11Y_PID" 2>/dev/null || true
         wait "$X11_A11Y_PID" 2>/dev/null || true

@@ -36,8 +36,9 @@ const QString countKey = QStringLiteral("FC_Count");
 int boundedSetting(const QSettings &settings, const QString &key, int low, int high, int fallback)
 {
     bool ok = false;
-    const int value = settings.value(key).toInt(&ok);
-    return ok && value >= low && value <= high ? value : fallback;
+    // Read wide: a 32-bit conversion takes 4294967298 for 2 instead of refusing it.
+    const qlonglong value = settings.value(key).toLongLong(&ok);
+    return ok && value >= low && value <= high ? int(value) : fallback;
 }
 
 } // namespace

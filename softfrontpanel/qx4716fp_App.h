@@ -42,6 +42,12 @@ public:
     void readConfig();
     void writeConfig();
 
+    // The gate source list of the dialog against the card's gate modes: the gatemode written for
+    // a list index (0 for an index outside the list), and the index a Gate_Source read from the
+    // card selects (the manual gate for a source the list does not hold).
+    static ViInt16 gateModeFor(int gateIndex);
+    static int gateIndexFor(ViInt16 gateSource);
+
     // Display texts: a time in seconds in ns, us, ms or s; a frequency in Hz, kHz or MHz with as
     // many decimals as the resolution (Hz) calls for.
     static QString formatTime(double seconds);

@@ -22,27 +22,25 @@ namespace {
 constexpr ViInt16 gateModes[] = {0, 2, 3, 4, 12, 13};
 constexpr int gateModeCount = int(std::size(gateModes));
 
-ViInt16 gateModeFor(int gateIndex)
-{
-    return gateIndex >= 0 && gateIndex < gateModeCount ? gateModes[gateIndex] : 0;
-}
-
-// Gate_Source read from the card -> gatesource index; a source the dialog does not list shows
-// as the manual gate.
-int gateIndexFor(ViInt16 gateSource)
-{
-    for (int i = 0; i < gateModeCount; ++i)
-        if (gateModes[i] == gateSource)
-            return i;
-    return 0;
-}
-
 bool isInternalGate(int gateIndex)
 {
     return gateIndex >= 3;
 }
 
 } // namespace
+
+ViInt16 qx4716fp_App::gateModeFor(int gateIndex)
+{
+    return gateIndex >= 0 && gateIndex < gateModeCount ? gateModes[gateIndex] : 0;
+}
+
+int qx4716fp_App::gateIndexFor(ViInt16 gateSource)
+{
+    for (int i = 0; i < gateModeCount; ++i)
+        if (gateModes[i] == gateSource)
+            return i;
+    return 0;
+}
 
 int qx4716fp_App::cardValue(const QComboBox *list) const
 {

@@ -75,10 +75,13 @@ endforeach()
 list(REMOVE_DUPLICATES sfp_platform_targets)
 if(QX_USE_SIMULATOR AND sfp_platform_targets)
     set_target_properties(${sfp_platform_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
-    # On Windows the DLLs go beside the program, where the loader looks first.
+    # On Windows the DLLs go beside the program, where the loader looks first; their import
+    # libraries serve only the build and are left out.
     install(TARGETS ${sfp_platform_targets}
             RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simulator
-            LIBRARY DESTINATION ${SFP_PLATFORM_LIBDIR} COMPONENT simulator NAMELINK_SKIP)
+            LIBRARY DESTINATION ${SFP_PLATFORM_LIBDIR} COMPONENT simulator NAMELINK_SKIP
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simulator-build
+                    EXCLUDE_FROM_ALL)
 endif()
 
 # ---- Packages --------------------------------------------------------------------------------

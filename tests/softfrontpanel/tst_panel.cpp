@@ -2,14 +2,17 @@
 // the About dialog, and the driver calls of construction and destruction in card and demo mode,
 // checked through the simulator's call journal.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include "fconfig.h"
 #include "panelfixture.h"
+#include "qx2150fp_fcSelect.h"
 #include "qx2150fp_led.h"
 
 using namespace panelfixture;
@@ -69,6 +72,7 @@ private slots:
     void destructionStatusIsReported_data();
     void destructionStatusIsReported();
     void dataBuffersFollowCardMode();
+    void defaultSystemEndToEnd();
 
 private:
     // Loads a system with one counter card and empties the journal.
@@ -476,6 +480,76 @@ void TestPanel::dataBuffersFollowCardMode()
     }
     for (ViReal64 *buffer : dataBuffer)
         QCOMPARE(buffer, nullptr);
+}
+
+void TestPanel::defaultSystemEndToEnd()
+{
+    // The built-in system lists several cards: "Auto Find" shows the selection dialog, where the
+    // user picks the card at FC 1 of the carrier in slot 3.
+    qxsim::loadDefaultSystem();
+    std::unique_ptr<qx4716fp_App> panel;
+    bool picked = false;
+    {
+        ModalAnswerer answerer;
+        answerConnection(answerer, Mode::Card);
+        answerer.then([&](QWidget *w) {
+            auto *select = qobject_cast<qx2150fp_fcSelect *>(w);
+            if (!select)
+                return;
+            for (QTreeWidgetItemIterator it(select->treeWidget); *it; ++it) {
+                QTreeWidgetItem *item = *it;
+                if (item->data(1, Qt::StatusTipRole).toString() == "VXI0::3::INSTR" &&
+                    item->data(0, Qt::StatusTipRole).toInt() == 1 &&
+                    (item->flags() & Qt::ItemIsSelectable)) {
+                    select->treeWidget->setCurrentItem(item);
+                    item->setSelected(true);
+                    picked = true;
+                    select->okButton->click();
+                    return;
+                }
+            }
+            select->reject();
+        });
+        panel = std::make_unique<qx4716fp_App>(&descriptor);
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+    QVERIFY(picked);
+    QVERIFY(!panel->demoMode);
+    const HardwareRows rows = aboutHardware(panel.get());
+    QCOMPARE(rows.serialNumber, QString("47160001"));
+    QCOMPARE(rows.deviceModel, QString("4716-AA"));
+
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    QVERIFY(panel->m_output->isVisible());
+    QVERIFY(panel->m_tabs->isVisible());
+
+    // The dialog shows the card's settings; OK writes the user's change onto the card.
+    const ViSession vi = panel->d_vi;
+    QCOMPARE(qx4716_setTimeBase(vi, 5), VI_SUCCESS);
+    int shownTimeBase = -1;
+    {
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget *w) {
+            auto *dlg = qobject_cast<fconfig *>(w);
+            if (!dlg)
+                return;
+            shownTimeBase = dlg->tbfreq->currentIndex();
+            dlg->clksource->setCurrentIndex(1);
+            dlg->okButton->click();
+        });
+        panel->config();
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+    QCOMPARE(shownTimeBase, 4);
+    ViInt16 clock = -1;
+    ViInt16 timeBase = -1;
+    QCOMPARE(qx4716_getCClkSource(vi, &clock), VI_SUCCESS);
+    QCOMPARE(qx4716_getTimeBase(vi, &timeBase), VI_SUCCESS);
+    QCOMPARE(clock, ViInt16(1));
+    QCOMPARE(timeBase, ViInt16(5));
+    panel.reset();
+    QCOMPARE(qxsim::openObjectCount(), 0);
 }
 
 QTEST_MAIN(TestPanel)

@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libxkbcommon-dev fonts-dejavu-core python3)
+          libxkbcommon-dev fonts-dejavu-core python3
+          # clang and its runtimes for the fuzzers (libFuzzer) of tests/fuzz
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -229,6 +229,13 @@ void tst_rel_faultmatrix::reportedCall_data()
         "qx4716_getIGATE(d_vi, &Internal_Gate_Length, &Gate_Source)");
     add("get time base", R, D, "qx4716_getTimeBase", -1, "qx4716_getTimeBase(d_vi, &Time_Base)");
 
+    // Statuses the driver has no text for: the brackets stay empty, nothing of an old buffer.
+    for (ViStatus unknown : {ViStatus(-12345), ViStatus(12345)}) {
+        QTest::addRow("set time base, unknown %s code", unknown < 0 ? "error" : "warning")
+            << int(C) << int(D) << QStringLiteral("qx4716_setTimeBase") << -1 << unknown
+            << QStringLiteral("qx4716_setTimeBase(d_vi, (m_cfgdlg->tbfreq->currentIndex()) + 1)");
+    }
+
     // The status read of the destructor.
     add("status at destruction", Phase::Destroy, D, "qx4716_getDAQstatus", -1,
         "qx4716_getDAQstatus ( d_vi,&DAQState, NULL, NULL, NULL )");
@@ -254,7 +261,6 @@ void tst_rel_faultmatrix::reportedCall()
     fault.count = 1;
     fault.channel = channel;
     const QString text = driverText(status);
-    QVERIFY(!text.isEmpty());
     const PhaseRun faulty = runPhase(Phase(phase), Setup(setup), &fault);
 
     QCOMPARE(faulty.boxes.size(), 1);

@@ -33,7 +33,7 @@ constexpr int tickMilliseconds = 50;
 void QX_CALL measure_callback(ViSession, void *userData)
 {
     // While the process ends (Yes in an error box) the panel may already be going away.
-    if (qx2150fp_isProcessEnding())
+    if (qx2150fp_isProcessEnding() || !userData)
         return;
     qint32 count = callbackCount.load(std::memory_order_relaxed);
     while (count < callbackCeiling) {

@@ -26,6 +26,14 @@ QComboBox *comboWith(const QStringList &entries, int current, QWidget *parent)
     return box;
 }
 
+// A caption that names `control` for assistive technology, as the form rows' labels do.
+QLabel *captionFor(const QString &text, QWidget *control, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(control);
+    return label;
+}
+
 bool isInternalGate(int gateIndex)
 {
     return gateIndex >= 3 && gateIndex <= 5;
@@ -188,11 +196,11 @@ QWidget *fconfig::buildChannelPage(int i)
     termination[i]->setWhatsThis(QStringLiteral(
         "Specifies the type of termination of the input signal\nPossible values are:\nchecked - "
         "50 Ohm terminator connected\nnot checked - No terminator connected (Default)"));
-    feGrid->addWidget(new QLabel(QStringLiteral("Threshold (V)"), febox[i]), 0, 0);
+    feGrid->addWidget(captionFor(QStringLiteral("Threshold (V)"), threshold[i], febox[i]), 0, 0);
     feGrid->addWidget(threshold[i], 0, 1);
-    feGrid->addWidget(new QLabel(QStringLiteral("Coupling"), febox[i]), 1, 0);
+    feGrid->addWidget(captionFor(QStringLiteral("Coupling"), coupling[i], febox[i]), 1, 0);
     feGrid->addWidget(coupling[i], 1, 1);
-    feGrid->addWidget(new QLabel(QStringLiteral("Termination"), febox[i]), 2, 0);
+    feGrid->addWidget(captionFor(QStringLiteral("Termination"), termination[i], febox[i]), 2, 0);
     feGrid->addWidget(termination[i], 2, 1);
     left->addWidget(febox[i]);
 
@@ -215,9 +223,11 @@ QWidget *fconfig::buildChannelPage(int i)
         "are:\nGate "
         "only - the trigger does not affect the counting(Default)\nLaunch - the trigger starts the "
         "counting\nWindow - the trigger enables the counting\n"));
-    trigGrid->addWidget(new QLabel(QStringLiteral("Trigger Source"), trigconfbox[i]), 0, 0);
+    trigGrid->addWidget(captionFor(QStringLiteral("Trigger Source"), trigger[i], trigconfbox[i]), 0,
+                        0);
     trigGrid->addWidget(trigger[i], 0, 1);
-    trigGrid->addWidget(new QLabel(QStringLiteral("Trigger Mode"), trigconfbox[i]), 1, 0);
+    trigGrid->addWidget(captionFor(QStringLiteral("Trigger Mode"), triggermode[i], trigconfbox[i]),
+                        1, 0);
     trigGrid->addWidget(triggermode[i], 1, 1);
     right->addWidget(trigconfbox[i]);
 
@@ -235,7 +245,7 @@ QWidget *fconfig::buildChannelPage(int i)
     edges[i]->setWhatsThis(QStringLiteral(
         "Edge mode\nSpecifies the type of the edges for the Time Interval Counter. To simplify "
         "this interface all selected channels will be set to that edge"));
-    edgeRow->addWidget(new QLabel(QStringLiteral("Active Edges"), countbox[i]));
+    edgeRow->addWidget(captionFor(QStringLiteral("Active Edges"), edges[i], countbox[i]));
     edgeRow->addWidget(edges[i]);
     countLayout->addLayout(edgeRow);
 
@@ -253,7 +263,7 @@ QWidget *fconfig::buildChannelPage(int i)
     samples[i]->setWhatsThis(
         QStringLiteral("Specifies the number of samples to be collected by the counter, \nif the "
                        "counter is in Limited Mode.\n"));
-    limitRow->addWidget(new QLabel(QStringLiteral("Mode"), countbox[i]));
+    limitRow->addWidget(captionFor(QStringLiteral("Mode"), mode[i], countbox[i]));
     limitRow->addWidget(mode[i]);
     limitRow->addWidget(new QLabel(QStringLiteral("by"), countbox[i]));
     limitRow->addWidget(samples[i]);

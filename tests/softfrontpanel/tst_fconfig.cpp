@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -212,6 +213,18 @@ void TestFconfig::layoutAndTexts()
         QVERIFY(dlg->trigconfbox[i]->isAncestorOf(dlg->triggermode[i]));
         QVERIFY(dlg->countbox[i]->isAncestorOf(dlg->edges[i]));
         QVERIFY(dlg->countbox[i]->isAncestorOf(dlg->samples[i]));
+        // Each channel control is named by its caption.
+        QHash<QWidget *, QString> captions;
+        for (QLabel *label : dlg->chpage[i]->findChildren<QLabel *>())
+            if (label->buddy())
+                captions.insert(label->buddy(), label->text());
+        QCOMPARE(captions.value(dlg->threshold[i]), QString("Threshold (V)"));
+        QCOMPARE(captions.value(dlg->coupling[i]), QString("Coupling"));
+        QCOMPARE(captions.value(dlg->termination[i]), QString("Termination"));
+        QCOMPARE(captions.value(dlg->trigger[i]), QString("Trigger Source"));
+        QCOMPARE(captions.value(dlg->triggermode[i]), QString("Trigger Mode"));
+        QCOMPARE(captions.value(dlg->edges[i]), QString("Active Edges"));
+        QCOMPARE(captions.value(dlg->mode[i]), QString("Mode"));
     }
     QCOMPARE(dlg->modebox->title(), QString("Mode"));
     QCOMPARE(dlg->clkbox->title(), QString("Counter Clock"));

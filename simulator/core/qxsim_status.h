@@ -11,7 +11,6 @@ namespace qxsim::core {
 // VISA completion and error codes not declared in visa.h.
 inline constexpr ViStatus kWarnNullObject = ViStatus(0x3FFF0082L);
 inline constexpr ViStatus kErrorUserBuf = ViStatus(int32_t(0xBFFF0071UL));
-inline constexpr ViStatus kErrorRsrcClosed = ViStatus(int32_t(0xBFFF000EUL));
 
 // Instrument-driver statuses: parameter n of the call is invalid (n counts from 1, the session).
 inline ViStatus driverParameterError(int n)

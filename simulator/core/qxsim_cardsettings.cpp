@@ -102,8 +102,9 @@ ViStatus CardSettings::setCOMTrig(ViInt16 source)
 
 ViStatus CardSettings::setIGATE(double length, ViInt16 mode)
 {
-    // 0.4 us to 1717.98 s, the reach of the card's gate counter.
-    if (!(length >= 0.0000004 * (1 - 1e-9) && length <= 1717.98 * (1 + 1e-12)))
+    // Up to 1717.98 s, the reach of the card's gate counter. Lengths below its 0.4 us step (the
+    // configuration dialog offers 0.0000 s) give the shortest gate rather than an error.
+    if (!(length >= 0.0 && length <= 1717.98 * (1 + 1e-12)))
         return driverParameterError(2);
     if (mode != 0 && mode != 2 && mode != 3 && mode != 4 && mode != 12 && mode != 13)
         return driverParameterError(3);

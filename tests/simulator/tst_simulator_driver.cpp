@@ -268,7 +268,8 @@ private slots:
         QTest::newRow("highest values") << 4.99 << 1717.98 << true;
         QTest::newRow("threshold too low") << -5.01 << 1.0 << false;
         QTest::newRow("threshold too high") << 5.0 << 1.0 << false;
-        QTest::newRow("gate of zero") << 0.0 << 0.0 << false;
+        QTest::newRow("gate of zero, the dialog's smallest") << 0.0 << 0.0 << true;
+        QTest::newRow("negative gate") << 0.0 << -0.001 << false;
         QTest::newRow("gate too long") << 0.0 << 1718.0 << false;
     }
     void realRangesAreChecked()

@@ -534,8 +534,7 @@ void TestConfigTransfer::pulseCountingAdaptsPanel_data()
     QTest::newRow("manual gate: no current frequency") << 0 << 1.0 << false << 0;
     QTest::newRow("external gate: no current frequency") << 2 << 1.0 << false << 0;
     QTest::newRow("internal gate of 2 s: current frequency") << 3 << 2.0 << true << 0;
-    // The card refuses a gate of 0 s, which the dialog offers: one error box.
-    QTest::newRow("internal gate of width 0: no current frequency") << 5 << 0.0 << false << 1;
+    QTest::newRow("internal gate of width 0: no current frequency") << 5 << 0.0 << false << 0;
 }
 
 void TestConfigTransfer::pulseCountingAdaptsPanel()

@@ -53,6 +53,21 @@ void walk()
     viClose(rm);
 }
 
+// The number of instrument resources the simulated VISA lists.
+ViUInt32 resourceCount()
+{
+    ViSession rm = 0;
+    if (viOpenDefaultRM(&rm) != VI_SUCCESS)
+        return 0;
+    ViFindList list = 0;
+    ViUInt32 count = 0;
+    char descriptor[VI_FIND_BUFLEN] = {};
+    if (viFindRsrc(rm, "?*INSTR", &list, &count, descriptor) == VI_SUCCESS)
+        viClose(list);
+    viClose(rm);
+    return count;
+}
+
 // A resource may delay its open by up to ten minutes of real time; such systems are only parsed.
 bool opensWithoutDelay(const QByteArray &json)
 {
@@ -71,10 +86,16 @@ bool opensWithoutDelay(const QByteArray &json)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray json(reinterpret_cast<const char *>(data), qsizetype(size));
+    // A one-resource system first: a refused text must leave it in place.
+    static const QByteArray before = R"({"resources": [{"descriptor": "ASRL7::INSTR"}]})";
+    if (!qxsim::loadSystem(before))
+        fail("the reference system is refused");
     QString error;
     if (!qxsim::loadSystem(json, &error)) {
         if (error.isEmpty())
             fail("a refused file gives no reason");
+        if (resourceCount() != 1)
+            fail("a refused file changed the system");
         return 0;
     }
     if (opensWithoutDelay(json))

@@ -1,0 +1,322 @@
+// Soak benchmark of the counter panel: the real panel, offscreen, counts eight channels of the
+// free-running simulated card in repeated runs under the manual gate, each stopped by the Stop
+// button, for a long time. Every few seconds it samples the process's resident memory, threads,
+// open file descriptors and the simulator's open objects; at the end it compares the first
+// sample after the warm-up with the last one. Nothing the panel does per run or per read may
+// accumulate.
+//
+//   bench_soak [--seconds D] [--rate R] [--cycle C] [--sample S] [--warmup W]
+//
+// D is the whole duration (default 1800 s), R the aggregate interval rate over the eight channels
+// (default 8e6 per second, below what the panel sustains with the card's default FIFO), C the
+// length of one counting run (default 120 s, at most a quarter of D), S the sampling period
+// (default 10 s) and W the warm-up after which growth is measured (default 60 s, at most D / 2).
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "fconfig.h"
+#include "modalanswerer.h"
+#include "qx4716_fc.h"
+#include "qx4716fp_App.h"
+#include "qxsim_control.h"
+#include "soak_process.h"
+
+namespace {
+
+// One card in slot 3 of a mainframe, eight channels of steady signals at `perChannel` Hz.
+QByteArray systemJson(double perChannel)
+{
+    QJsonArray channels;
+    for (int i = 0; i < 8; ++i)
+        channels.append(
+            QJsonObject{{"frequency", perChannel}, {"jitter", 0.001}, {"low", -1}, {"high", 1}});
+    const QJsonObject card{{"serial", "0x47160001"},
+                           {"subtype", "AA"},
+                           {"revision", "1.0.3.0"},
+                           {"blockRead", true},
+                           {"channels", channels}};
+    const QJsonObject mainframe{{"code", 2753},
+                                {"operationTable1", true},
+                                {"positions", QJsonArray{QJsonObject{{"card", card}}}}};
+    const QJsonObject resource{
+        {"descriptor", "VXI0::3::INSTR"}, {"slot", 3}, {"carrier", "mainframe"}};
+    return QJsonDocument(QJsonObject{{"carriers", QJsonObject{{"mainframe", mainframe}}},
+                                     {"resources", QJsonArray{resource}}})
+        .toJson();
+}
+
+// Opens the panel on the system loaded, answering its connection question with "Auto Find".
+std::unique_ptr<qx4716fp_App> openPanel(qx4716_fc *descriptor)
+{
+    auto answerer = std::make_unique<ModalAnswerer>();
+    answerer->then([](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
+            if (b->text() == QLatin1String("Auto Find"))
+                b->click();
+    });
+    return std::make_unique<qx4716fp_App>(descriptor);
+}
+
+struct Sample
+{
+    double seconds = 0;
+    ProcessSample process;
+    int simObjects = 0;
+    int run = 0;
+};
+
+struct Run
+{
+    double seconds = 0;
+    quint64 counted = 0;
+    double expected = 0;
+    int dataReads = 0;
+    bool stoppedByButton = false;
+    ViUInt16 errors = 0;
+    ViStatus lastStatus = 0;
+    double ratio() const { return expected > 0 ? double(counted) / expected : 0; }
+    // Ended by the button with no error, and counted all but the last refresh period's data,
+    // which stopping leaves in the card.
+    bool passed() const
+    {
+        return stoppedByButton && errors == 0 && lastStatus >= 0 && ratio() > 0.99 &&
+               ratio() < 1.001;
+    }
+};
+
+void printSample(const Sample &s)
+{
+    std::printf("%8.0f %5d %10ld %8d %6d %8d\n", s.seconds, s.run, s.process.rssKiB,
+                s.process.threads, s.process.openFds, s.simObjects);
+    std::fflush(stdout);
+}
+
+// Least-squares slope of resident memory over the samples, in KiB per minute.
+double rssSlopePerMinute(const std::vector<Sample> &samples)
+{
+    const double n = double(samples.size());
+    if (n < 2)
+        return 0;
+    double st = 0, sr = 0, stt = 0, str = 0;
+    for (const Sample &s : samples) {
+        const double t = s.seconds / 60, r = double(s.process.rssKiB);
+        st += t;
+        sr += r;
+        stt += t * t;
+        str += t * r;
+    }
+    const double d = n * stt - st * st;
+    return d > 0 ? (n * str - st * sr) / d : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    double duration = 1800, rate = 8e6, cycle = -1, period = 10, warmup = 60;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); i += 2) {
+        if (i + 1 == args.size()) {
+            std::fprintf(stderr, "%s needs a value\n", qPrintable(args[i]));
+            return 2;
+        }
+        const double value = args[i + 1].toDouble();
+        if (args[i] == "--seconds")
+            duration = value;
+        else if (args[i] == "--rate")
+            rate = value;
+        else if (args[i] == "--cycle")
+            cycle = value;
+        else if (args[i] == "--sample")
+            period = value;
+        else if (args[i] == "--warmup")
+            warmup = value;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
+            return 2;
+        }
+    }
+    if (cycle <= 0)
+        cycle = std::min(120.0, duration / 4);
+    warmup = std::min(warmup, duration / 2);
+
+    qxsim::reset();
+    QString error;
+    if (!qxsim::loadSystem(systemJson(rate / 8), &error)) {
+        std::fprintf(stderr, "system not loaded: %s\n", qPrintable(error));
+        return 1;
+    }
+    qx4716_fc descriptor;
+    std::unique_ptr<qx4716fp_App> panel = openPanel(&descriptor);
+    fconfig *dialog = panel->m_cfgdlg;
+    for (QCheckBox *enable : dialog->chenable)
+        enable->setChecked(true);
+    dialog->gatesource->setCurrentIndex(0); // manual: start and stop by the button
+    dialog->lpen->setChecked(panel->m_lpAvailable);
+    panel->show();
+    QCoreApplication::processEvents();
+
+    std::printf("soak: %.0f s, 8 channels at %.0f intervals/s aggregate, manual gate, runs of "
+                "%.0f s, samples every %.0f s, growth measured after %.0f s\n\n",
+                duration, rate, cycle, period, warmup);
+    std::printf("%8s %5s %10s %8s %6s %8s\n", "time (s)", "run", "RSS (KiB)", "threads", "fds",
+                "objects");
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto now = [&] { return double(clock.nsecsElapsed()) / 1e9; };
+    std::vector<Sample> samples;
+    std::vector<Run> runs;
+    QElapsedTimer runClock;
+    bool counting = false;
+
+    int runReads = 0; // data reads of the current run, tallied from the journal
+    // The journal keeps every call; it is emptied at every sample so that it stays small and
+    // its own memory does not show in the figures.
+    const auto tallyJournal = [&] {
+        for (const qxsim::JournalEntry &e : qxsim::journal())
+            if (e.function == QLatin1String("qx4716_readTIdata"))
+                ++runReads;
+        qxsim::clearJournal();
+    };
+
+    const auto takeSample = [&] {
+        tallyJournal();
+        Sample s;
+        s.seconds = now();
+        s.process = sampleProcess();
+        s.simObjects = qxsim::openObjectCount();
+        s.run = int(runs.size()) + (counting ? 1 : 0);
+        samples.push_back(s);
+        printSample(s);
+    };
+
+    QEventLoop loop;
+    QTimer runEnd;
+    runEnd.setSingleShot(true);
+    runEnd.setTimerType(Qt::PreciseTimer);
+    QTimer watch; // notices a run that the panel ended by itself (an error)
+    watch.setInterval(20);
+
+    const auto startRun = [&] {
+        tallyJournal();
+        runReads = 0;
+        const double left = duration - now();
+        counting = true;
+        runClock.start();
+        panel->m_startButton->click();
+        runEnd.start(int(std::min(cycle, left) * 1000));
+        watch.start();
+    };
+    const auto endRun = [&](bool byButton) {
+        runEnd.stop();
+        watch.stop();
+        if (byButton)
+            panel->m_startButton->click();
+        counting = false;
+        Run run;
+        run.seconds = double(runClock.nsecsElapsed()) / 1e9;
+        run.expected = rate * run.seconds;
+        for (quint64 c : panel->m_totalCount)
+            run.counted += c;
+        run.stoppedByButton = byButton;
+        run.errors = panel->m_errorFlags;
+        run.lastStatus = panel->m_lastStatus;
+        tallyJournal();
+        run.dataReads = runReads;
+        runs.push_back(run);
+        if (!run.passed())
+            std::printf("run %d failed: %s, errors 0x%x, status %d, counted %.4f of the rate\n",
+                        int(runs.size()), byButton ? "stopped" : "ended by itself", run.errors,
+                        int(run.lastStatus), run.ratio());
+        // A short pause between runs, as a user would leave; the last run ends the soak.
+        if (duration - now() > 1)
+            QTimer::singleShot(200, &loop, startRun);
+        else
+            loop.quit();
+    };
+    QObject::connect(&runEnd, &QTimer::timeout, &loop, [&] { endRun(true); });
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (counting && !panel->m_startButton->isChecked() && panel->m_buttons->isEnabled())
+            endRun(false);
+    });
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    sampler.setInterval(int(period * 1000));
+    QObject::connect(&sampler, &QTimer::timeout, &loop, takeSample);
+
+    takeSample();
+    sampler.start();
+    startRun();
+    loop.exec();
+    sampler.stop();
+    takeSample();
+
+    // ---- Runs ----
+    int passedRuns = 0, totalReads = 0;
+    double totalSeconds = 0, worstRatio = 2, bestRatio = 0;
+    quint64 totalCounted = 0;
+    for (const Run &r : runs) {
+        passedRuns += r.passed() ? 1 : 0;
+        totalReads += r.dataReads;
+        totalSeconds += r.seconds;
+        totalCounted += r.counted;
+        worstRatio = std::min(worstRatio, r.ratio());
+        bestRatio = std::max(bestRatio, r.ratio());
+    }
+    std::printf("\nruns: %d of %zu passed (stopped by the button, no error); %llu intervals "
+                "counted in %.0f s (%.0f/s), counted/expected per run %.5f to %.5f, "
+                "data reads %.1f/s\n",
+                passedRuns, runs.size(), (unsigned long long)totalCounted, totalSeconds,
+                totalSeconds > 0 ? double(totalCounted) / totalSeconds : 0, worstRatio, bestRatio,
+                totalSeconds > 0 ? totalReads / totalSeconds : 0);
+
+    // ---- Growth from the end of the warm-up to the end ----
+    const auto base = std::find_if(samples.begin(), samples.end(),
+                                   [&](const Sample &s) { return s.seconds >= warmup - 0.5; });
+    const Sample &first = *base;
+    const Sample &last = samples.back();
+    const std::vector<Sample> steady(base, samples.end());
+    long rssMin = first.process.rssKiB, rssMax = first.process.rssKiB;
+    for (const Sample &s : steady) {
+        rssMin = std::min(rssMin, s.process.rssKiB);
+        rssMax = std::max(rssMax, s.process.rssKiB);
+    }
+    const long rssGrowth = last.process.rssKiB - first.process.rssKiB;
+    const int threadGrowth = last.process.threads - first.process.threads;
+    const int fdGrowth = last.process.openFds - first.process.openFds;
+    const int objectGrowth = last.simObjects - first.simObjects;
+    std::printf("growth from %.0f s to %.0f s: RSS %+ld KiB (%ld to %ld KiB in between, slope "
+                "%+.1f KiB/min), threads %+d, fds %+d, simulator objects %+d\n",
+                first.seconds, last.seconds, rssGrowth, rssMin, rssMax, rssSlopePerMinute(steady),
+                threadGrowth, fdGrowth, objectGrowth);
+
+    // Resident memory moves by allocator noise within a run; growth beyond 2 MiB is not noise.
+    constexpr long rssToleranceKiB = 2048;
+    const bool steadyState =
+        rssGrowth <= rssToleranceKiB && threadGrowth <= 0 && fdGrowth <= 0 && objectGrowth <= 0;
+    const bool allRuns = passedRuns == int(runs.size()) && !runs.empty();
+
+    panel.reset();
+    std::printf("after the panel closed: simulator objects %d\n", qxsim::openObjectCount());
+    std::printf("verdict: %s (%s, %s)\n", steadyState && allRuns ? "PASS" : "FAIL",
+                steadyState ? "no growth" : "growth", allRuns ? "every run clean" : "runs failed");
+    return steadyState && allRuns ? 0 : 1;
+}

@@ -177,7 +177,7 @@ void tst_rel_callbacks::callbacksAfterStop()
 
     // A driver that still calls back: the panel reads, but stays idle and shows no box.
     ModalAnswerer answerer;
-    qxsim::fireCallback(m_vi, 100000);
+    QCOMPARE(qxsim::fireCallback(m_vi, 100000), 100000);
     QTest::qWait(100);
     QCOMPARE(answerer.unexpected(), 0);
     QVERIFY(!m_panel->m_startButton->isChecked());

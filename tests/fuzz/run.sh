@@ -9,7 +9,7 @@ build=$(cd "${1:?usage: run.sh <fuzz build folder> [seconds] [fuzzer...]}" && pw
 seconds=${2:-20}
 shift $(( $# >= 2 ? 2 : 1 ))
 fuzzers=("$@")
-[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(resourceorder intervalscan settings systemfile)
+[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(resourceorder intervalscan settings systemfile format)
 
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

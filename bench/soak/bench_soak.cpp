@@ -107,6 +107,26 @@ void printSample(const Sample &s)
     std::fflush(stdout);
 }
 
+// The highest figures of the samples taken from `from` to `to` seconds.
+struct Peaks
+{
+    long rssKiB = 0;
+    int threads = 0, openFds = 0, simObjects = 0;
+};
+Peaks peaksBetween(const std::vector<Sample> &samples, double from, double to)
+{
+    Peaks p;
+    for (const Sample &s : samples) {
+        if (s.seconds < from || s.seconds > to)
+            continue;
+        p.rssKiB = std::max(p.rssKiB, s.process.rssKiB);
+        p.threads = std::max(p.threads, s.process.threads);
+        p.openFds = std::max(p.openFds, s.process.openFds);
+        p.simObjects = std::max(p.simObjects, s.simObjects);
+    }
+    return p;
+}
+
 // Least-squares slope of resident memory over the samples, in KiB per minute.
 double rssSlopePerMinute(const std::vector<Sample> &samples)
 {
@@ -289,24 +309,31 @@ int main(int argc, char **argv)
                 totalSeconds > 0 ? totalReads / totalSeconds : 0);
 
     // ---- Growth from the end of the warm-up to the end ----
-    const auto base = std::find_if(samples.begin(), samples.end(),
-                                   [&](const Sample &s) { return s.seconds >= warmup - 0.5; });
-    const Sample &first = *base;
-    const Sample &last = samples.back();
-    const std::vector<Sample> steady(base, samples.end());
-    long rssMin = first.process.rssKiB, rssMax = first.process.rssKiB;
-    for (const Sample &s : steady) {
-        rssMin = std::min(rssMin, s.process.rssKiB);
-        rssMax = std::max(rssMax, s.process.rssKiB);
-    }
-    const long rssGrowth = last.process.rssKiB - first.process.rssKiB;
-    const int threadGrowth = last.process.threads - first.process.threads;
-    const int fdGrowth = last.process.openFds - first.process.openFds;
+    // Starting and stopping wakes short-lived helper threads (each with its own event
+    // descriptor) that leave again after their idle time, so single samples are compared
+    // only within like windows: the peaks of the first run-length after the warm-up against
+    // the peaks of the last run-length.
+    const double window = cycle + period;
+    const double end = samples.back().seconds;
+    const Peaks first = peaksBetween(samples, warmup - 0.5, warmup + window);
+    const Peaks last = peaksBetween(samples, end - window, end + 1);
+    const auto steadyBegin = std::find_if(
+        samples.begin(), samples.end(), [&](const Sample &s) { return s.seconds >= warmup - 0.5; });
+    const std::vector<Sample> steady(steadyBegin, samples.end());
+    const Peaks whole = peaksBetween(samples, warmup - 0.5, end + 1);
+    const long rssGrowth = last.rssKiB - first.rssKiB;
+    const int threadGrowth = last.threads - first.threads;
+    const int fdGrowth = last.openFds - first.openFds;
     const int objectGrowth = last.simObjects - first.simObjects;
-    std::printf("growth from %.0f s to %.0f s: RSS %+ld KiB (%ld to %ld KiB in between, slope "
-                "%+.1f KiB/min), threads %+d, fds %+d, simulator objects %+d\n",
-                first.seconds, last.seconds, rssGrowth, rssMin, rssMax, rssSlopePerMinute(steady),
-                threadGrowth, fdGrowth, objectGrowth);
+    std::printf("peaks %.0f-%.0f s: RSS %ld KiB, threads %d, fds %d, simulator objects %d\n",
+                warmup, warmup + window, first.rssKiB, first.threads, first.openFds,
+                first.simObjects);
+    std::printf("peaks %.0f-%.0f s: RSS %ld KiB, threads %d, fds %d, simulator objects %d\n",
+                end - window, end, last.rssKiB, last.threads, last.openFds, last.simObjects);
+    std::printf("growth: RSS %+ld KiB (peak %ld KiB after the warm-up, slope %+.1f KiB/min), "
+                "threads %+d, fds %+d, simulator objects %+d\n",
+                rssGrowth, whole.rssKiB, rssSlopePerMinute(steady), threadGrowth, fdGrowth,
+                objectGrowth);
 
     // Resident memory moves by allocator noise within a run; growth beyond 2 MiB is not noise.
     constexpr long rssToleranceKiB = 2048;

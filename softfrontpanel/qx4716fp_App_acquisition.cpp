@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <cstdint>
-
 #include "fconfig.h"
 #include "qx2150fp_app.h"
 
@@ -160,6 +158,7 @@ void qx4716fp_App::updateMeasureIn()
         m_timer.stop();
         ViChar text[qx4716_ERRMSG_BUFLEN] = {};
         if (qx4716_error_message(d_vi, savedStatus, text) == VI_SUCCESS) {
+            // A driver may fill the whole buffer without a terminating zero.
             text[qx4716_ERRMSG_BUFLEN - 1] = '\0';
             m_status->setText(QString::fromLatin1(text));
         } else {

@@ -91,12 +91,15 @@ struct Run
     ViUInt16 errors = 0;
     ViStatus lastStatus = 0;
     double ratio() const { return expected > 0 ? double(counted) / expected : 0; }
-    // Ended by the button with no error, and counted all but the last refresh period's data,
-    // which stopping leaves in the card.
-    bool passed() const
+    // Seconds of data short of what the card measured between the clicks (negative: more).
+    double shortfall(double rate) const { return (expected - double(counted)) / rate; }
+    // Ended by the button with no error, and counted everything but the data of the last few
+    // refresh periods, which stopping leaves in the card (at most half a second; the signals'
+    // jitter may give a little more than the rate).
+    bool passed(double rate) const
     {
-        return stoppedByButton && errors == 0 && lastStatus >= 0 && ratio() > 0.99 &&
-               ratio() < 1.001;
+        return stoppedByButton && errors == 0 && lastStatus >= 0 && shortfall(rate) <= 0.5 &&
+               shortfall(rate) >= -0.05;
     }
 };
 
@@ -262,10 +265,10 @@ int main(int argc, char **argv)
         tallyJournal();
         run.dataReads = runReads;
         runs.push_back(run);
-        if (!run.passed())
-            std::printf("run %d failed: %s, errors 0x%x, status %d, counted %.4f of the rate\n",
+        if (!run.passed(rate))
+            std::printf("run %d failed: %s, errors 0x%x, status %d, %.3f s of data short\n",
                         int(runs.size()), byButton ? "stopped" : "ended by itself", run.errors,
-                        int(run.lastStatus), run.ratio());
+                        int(run.lastStatus), run.shortfall(rate));
         // A short pause between runs, as a user would leave; the last run ends the soak.
         if (duration - now() > 1)
             QTimer::singleShot(200, &loop, startRun);
@@ -294,7 +297,7 @@ int main(int argc, char **argv)
     double totalSeconds = 0, worstRatio = 2, bestRatio = 0;
     quint64 totalCounted = 0;
     for (const Run &r : runs) {
-        passedRuns += r.passed() ? 1 : 0;
+        passedRuns += r.passed(rate) ? 1 : 0;
         totalReads += r.dataReads;
         totalSeconds += r.seconds;
         totalCounted += r.counted;

@@ -176,6 +176,10 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    if (duration <= 0 || rate <= 0 || period <= 0) {
+        std::fprintf(stderr, "duration, rate and sampling period must be positive\n");
+        return 2;
+    }
     if (cycle <= 0)
         cycle = std::min(120.0, duration / 4);
     warmup = std::min(warmup, duration / 2);
@@ -188,6 +192,10 @@ int main(int argc, char **argv)
     }
     qx4716_fc descriptor;
     std::unique_ptr<qx4716fp_App> panel = openPanel(&descriptor);
+    if (qxsim::openObjectCount() == 0) {
+        std::fprintf(stderr, "the panel did not connect to the simulated card\n");
+        return 1;
+    }
     fconfig *dialog = panel->m_cfgdlg;
     for (QCheckBox *enable : dialog->chenable)
         enable->setChecked(true);

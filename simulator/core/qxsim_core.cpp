@@ -327,7 +327,7 @@ ViStatus Core::openCarrier(ViSession vi, CarrierContext *context,
     rec.carrier = r.carrier;
     const size_t n = c.positions.size();
     rec.info.assign(CARRIERINFO_MODELCODES_OFFSET + 2 * (n + 1), 0);
-    const ViInt32 count = ViInt32(n);
+    const ViInt32 count = c.reportedPositions == INT32_MIN ? ViInt32(n) : c.reportedPositions;
     memcpy(rec.info.data() + offsetof(CarrierInfo, fcCount), &count, sizeof count);
     for (size_t i = 0; i <= n; ++i) {
         const ViUInt16 code = i == 0 ? c.code : c.positions[i - 1].code;

@@ -233,7 +233,8 @@ public:
     bool carrier(const QJsonValue &v, Carrier *out, const QString &where)
     {
         QJsonObject obj;
-        if (!object(v, &obj, where) || !keys(obj, {"code", "operationTable1", "positions"}, where))
+        if (!object(v, &obj, where) ||
+            !keys(obj, {"code", "operationTable1", "positions", "reportedPositions"}, where))
             return false;
         if (!integer(obj, "code", &out->code, where, 0, 65535) ||
             !boolean(obj, "operationTable1", &out->operationTable1, where))
@@ -263,7 +264,10 @@ public:
                 p.card = std::make_shared<Card>();
             out->positions.push_back(p);
         }
-        return true;
+        // The block holds the codes of the listed positions only, so a reported N may not exceed
+        // them: a caller trusting N would read past the block.
+        return integer(obj, "reportedPositions", &out->reportedPositions, where, -1000000,
+                       double(out->positions.size()));
     }
 
     bool fault(const QJsonValue &v, Fault *out, const QString &where)

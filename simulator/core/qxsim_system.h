@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -72,6 +73,9 @@ struct Carrier
     uint16_t code = 0;
     bool operationTable1 = true;
     std::vector<CardPosition> positions; // position i at index i - 1
+    // N as the information block reports it when it differs from the positions listed (a
+    // damaged carrier): negative, or fewer than listed. INT32_MIN: the number listed.
+    int32_t reportedPositions = INT32_MIN;
 };
 
 struct Resource

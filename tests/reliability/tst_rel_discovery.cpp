@@ -50,6 +50,7 @@ private slots:
     void tenThousandResources();
     void positionCounts_data();
     void positionCounts();
+    void negativePositionCount();
 
 private:
     // Runs the search; the limit message, if any, is answered with Continue and its text kept.
@@ -163,6 +164,26 @@ void tst_rel_discovery::positionCounts()
         QCOMPARE(dialog.resourceList, last->data(1, Qt::StatusTipRole).toString());
         QCOMPARE(int(dialog.fcNumbers[0]), last->data(0, Qt::StatusTipRole).toInt());
     }
+    QCOMPARE(qxsim::openObjectCount(), 0);
+}
+
+void tst_rel_discovery::negativePositionCount()
+{
+    // A damaged carrier reports N = -5 although it holds two counter cards: nothing is listed
+    // from it and nothing is read beyond its block; a sound carrier beside it still counts.
+    QJsonObject damaged = carrier(2);
+    damaged.insert("reportedPositions", -5);
+    const QJsonArray resources{resource(QStringLiteral("VXI0::3::INSTR"), damaged),
+                               resource(QStringLiteral("VXI0::4::INSTR"), carrier(1))};
+    QVERIFY(qxsim::loadSystem(QJsonDocument(QJsonObject{{"resources", resources}}).toJson()));
+
+    qx2150fp_fcSelect dialog(&m_fc, 0);
+    QStringList limit;
+    QCOMPARE(search(dialog, &limit), 1);
+    QTreeWidgetItem *vxi0 = dialog.treeWidget->topLevelItem(0);
+    QCOMPARE(vxi0->childCount(), 2);
+    QCOMPARE(vxi0->child(0)->childCount(), 0);
+    QCOMPARE(vxi0->child(1)->childCount(), 1);
     QCOMPARE(qxsim::openObjectCount(), 0);
 }
 

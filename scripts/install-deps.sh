@@ -6,7 +6,10 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libxkbcommon-dev fonts-dejavu-core python3
           # clang and its runtimes for the fuzzers (libFuzzer) of tests/fuzz
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          # the end-to-end tests of tests/e2e: a virtual X server, a private D-Bus session with
+          # the accessibility bus, the system Python's AT-SPI module, and keys typed into windows
+          xvfb dbus at-spi2-core python3-pyatspi xdotool)
 
 missing=()
 for p in "${packages[@]}"; do

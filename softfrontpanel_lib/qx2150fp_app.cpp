@@ -395,6 +395,7 @@ qx2150fp_app::qx2150fp_app() : QWidget(nullptr, Qt::Window)
     whatsThisButton->setObjectName(QStringLiteral("whatsThisButton"));
     whatsThisButton->setIcon(QIcon(whatsThisIcon));
     whatsThisButton->setIconSize(QSize(20, 17));
+    whatsThisButton->setAccessibleName(QStringLiteral("What's This?"));
     whatsThisButton->setWhatsThis(
         QStringLiteral("Show on-line help for Instrument Soft Front Panel components"));
     connect(whatsThisButton, &QPushButton::clicked, this, &qx2150fp_app::enterWIT);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "qx2150fp_fcEnterAddress.h"
@@ -17,6 +18,7 @@ qx2150fp_fcEnterAddressFc::qx2150fp_fcEnterAddressFc()
     descriptorLine->addWidget(new QLabel(QStringLiteral("Instrument Descriptor:"), this));
     descriptorBox = new QComboBox(this);
     descriptorBox->setEditable(true);
+    descriptorBox->lineEdit()->setAccessibleName(QStringLiteral("Instrument Descriptor"));
     descriptorBox->setMinimumWidth(20 * fontMetrics().lineSpacing());
     const QString lan = qx2150fp_fcEnterAddress::exampleLanAddress;
     descriptorBox->setToolTip(

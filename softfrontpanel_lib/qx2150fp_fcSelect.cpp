@@ -46,6 +46,7 @@ qx2150fp_fcSelect::qx2150fp_fcSelect(qx2150fp_genFC *descriptor, int multiSelect
 
     treeWidget->setColumnCount(2);
     treeWidget->setHeaderLabels({QStringLiteral("System"), QStringLiteral("FC Model")});
+    treeWidget->setAccessibleName(QStringLiteral("Function Cards"));
     const int line = fontMetrics().lineSpacing();
     treeWidget->setMinimumWidth(24 * line);
     treeWidget->setMinimumHeight(24 * line);

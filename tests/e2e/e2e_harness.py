@@ -182,8 +182,7 @@ class Session:
         runtime = os.path.join(self.folder, "runtime")
         os.mkdir(runtime, 0o700)
         env.update(HOME=os.path.join(self.folder, "home"), XDG_RUNTIME_DIR=runtime,
-                   XDG_CONFIG_HOME=os.path.join(self.folder, "home", ".config"),
-                   NO_AT_BRIDGE="0")
+                   XDG_CONFIG_HOME=os.path.join(self.folder, "home", ".config"))
         os.makedirs(env["XDG_CONFIG_HOME"])
 
         read_end, write_end = os.pipe()
@@ -216,7 +215,8 @@ class Session:
         import pyatspi as module
         pyatspi = module
         _widgets = _load_script("x11-widgets.py")
-        wait_for(lambda: pyatspi.Registry.getDesktop(0) is not None, "the accessibility registry")
+        wait_for(lambda: pyatspi.Registry.getDesktop(0).childCount >= 0,
+                 "the accessibility registry")
 
     def close(self):
         for program in self.programs:

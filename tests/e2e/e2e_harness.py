@@ -117,6 +117,25 @@ def _reap_orphans():
             os.waitpid(info.si_pid, 0)
 
 
+def _end_strays(folder):
+    """Kills what still runs with the session's folder on its command line (a bus that its
+    launcher left behind); the folder is this session's own, so nothing else names it."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as file:
+                command = file.read()
+        except OSError:
+            continue
+        if folder.encode() in command:
+            try:
+                os.kill(int(entry), signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    _reap_orphans()
+
+
 def _read_fd_line(fd, what, process, timeout=WAIT_SECONDS):
     """Reads one line that a starting helper writes to the pipe fd, with a deadline."""
     deadline = time.monotonic() + timeout
@@ -224,6 +243,7 @@ class Session:
         _end(self._a11y)
         _end(self._bus)
         _end(self._xvfb)
+        _end_strays(self.folder)
         if not os.environ.get("E2E_KEEP"):
             shutil.rmtree(self.folder, ignore_errors=True)
 

@@ -16,6 +16,7 @@
 #include "fconfig.h"
 #include "qx2150fp_about.h"
 #include "qx2150fp_led.h"
+#include "qx2150fp_toggleButton.h"
 
 ViReal64 *dataBuffer[qx4716_CHANNELS] = {};
 
@@ -168,8 +169,8 @@ void qx4716fp_App::buildButtonGroup(QLayout *top)
     top->addWidget(m_buttons);
     auto *row = new QHBoxLayout(m_buttons);
     m_configButton = new QPushButton(QStringLiteral("Configuration ..."), m_buttons);
-    m_startButton = new QPushButton(QStringLiteral("Start Counting"), m_buttons);
-    m_startButton->setCheckable(true);
+    // Clicked, not toggled, starts and stops counting: also for assistive technology.
+    m_startButton = new qx2150fp_toggleButton(QStringLiteral("Start Counting"), m_buttons);
     m_trigButton = new QPushButton(QStringLiteral("Pulse Trigger"), m_buttons);
     row->addStretch();
     row->addWidget(m_configButton);

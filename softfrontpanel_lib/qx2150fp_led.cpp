@@ -11,6 +11,7 @@ qx2150fp_led::qx2150fp_led(QString label, const QColor &onColor, const QColor &o
     if (m_offColor == QColor(Qt::magenta))
         m_offColor = palette().color(QPalette::Window);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    updateAccessibleText();
 }
 
 qx2150fp_led::qx2150fp_led(QString label, const char *onColorName, QWidget *parent)
@@ -18,6 +19,14 @@ qx2150fp_led::qx2150fp_led(QString label, const char *onColorName, QWidget *pare
       m_offColor(palette().color(QPalette::Window)), m_label(std::move(label))
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    updateAccessibleText();
+}
+
+void qx2150fp_led::updateAccessibleText()
+{
+    // The lamp draws its label itself, so assistive technology learns both from here.
+    setAccessibleName(m_label);
+    setAccessibleDescription(m_value != 0 ? tr("on") : tr("off"));
 }
 
 QSize qx2150fp_led::minimumSizeHint() const
@@ -32,6 +41,7 @@ void qx2150fp_led::setValue(int v)
     if (v == m_value)
         return;
     m_value = v;
+    updateAccessibleText();
     repaint();
 }
 
@@ -40,6 +50,7 @@ void qx2150fp_led::setLabel(QString text)
     if (text == m_label)
         return;
     m_label = std::move(text);
+    updateAccessibleText();
     repaint();
 }
 
@@ -60,6 +71,7 @@ void qx2150fp_led::setOffColor(const QColor &c)
 void qx2150fp_led::toggleValue()
 {
     m_value = m_value == 0 ? 1 : 0;
+    updateAccessibleText();
     repaint();
     emit valueToggled();
 }

@@ -260,6 +260,8 @@ QWidget *fconfig::buildChannelPage(int i)
     samples[i]->setSingleStep(1);
     samples[i]->setValue(1);
     samples[i]->setEnabled(false);
+    // Its captions stand on both sides ("by ... samples"), so it is named on its own.
+    samples[i]->setAccessibleName(QStringLiteral("Samples"));
     samples[i]->setWhatsThis(
         QStringLiteral("Specifies the number of samples to be collected by the counter, \nif the "
                        "counter is in Limited Mode.\n"));

@@ -15,8 +15,10 @@ qx2150fp_fcEnterAddressFc::qx2150fp_fcEnterAddressFc()
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *descriptorLine = new QHBoxLayout;
-    descriptorLine->addWidget(new QLabel(QStringLiteral("Instrument Descriptor:"), this));
+    auto *descriptorLabel = new QLabel(QStringLiteral("Instrument Descriptor:"), this);
+    descriptorLine->addWidget(descriptorLabel);
     descriptorBox = new QComboBox(this);
+    descriptorLabel->setBuddy(descriptorBox);
     descriptorBox->setEditable(true);
     descriptorBox->lineEdit()->setAccessibleName(QStringLiteral("Instrument Descriptor"));
     descriptorBox->setMinimumWidth(20 * fontMetrics().lineSpacing());
@@ -30,8 +32,10 @@ qx2150fp_fcEnterAddressFc::qx2150fp_fcEnterAddressFc()
     layout->addLayout(descriptorLine);
 
     auto *numberLine = new QHBoxLayout;
-    numberLine->addWidget(new QLabel(QStringLiteral("Function Card Number:"), this));
+    auto *numberLabel = new QLabel(QStringLiteral("Function Card Number:"), this);
+    numberLine->addWidget(numberLabel);
     fcNumberBox = new QComboBox(this);
+    numberLabel->setBuddy(fcNumberBox);
     fcNumberBox->addItem(QStringLiteral("Select"));
     for (int i = 1; i <= qx2150fp_fcEnterAddress::maxRows; ++i)
         fcNumberBox->addItem(QStringLiteral("FC %1").arg(i));

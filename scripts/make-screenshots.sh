@@ -131,13 +131,13 @@ shot "$config" configuration-channel
 click "$config_title" "push button" "OK"
 x11_wait_window_gone "$config_title" || fail "the configuration dialog stayed open"
 
-click "$main_title" "check box" "Start Counting"
+click "$main_title" "*" "Start Counting"
 sleep 2
 shot "$main" counting
 click "$main_title" "page tab" "Ch3"
 sleep 1
 shot "$main" counting-channel3
-click "$main_title" "check box" "Stop Counting"
+click "$main_title" "*" "Stop Counting"
 sleep 0.5
 
 click "$main_title" "push button" "About"

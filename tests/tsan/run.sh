@@ -8,9 +8,10 @@ build=${1:-build-tsan}
 tests=(tst_simulator_visa tst_simulator_acquisition tst_fcdiscovery tst_acquisition
        tst_rel_callbacks tst_rel_discovery)
 
+mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DSFP_WERROR=ON -DSFP_SANITIZE=thread -DSFP_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log"; exit 1; }
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --parallel "$(nproc)" --target "${tests[@]}"
 
 # Qt is not instrumented: see tests/tsan.supp. A report fails its test (exit code 66).

@@ -13,35 +13,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "nulldescriptor.h"
 #include "qx2150fp_fcSelect.h"
 #include "qxsim_control.h"
 
 namespace {
-
-// A descriptor that owns no card on the carriers, so the tree is filled without the card limit's
-// message box.
-class BenchDescriptor : public qx2150fp_genFC
-{
-public:
-    BenchDescriptor() { modelCode = 0x4716; }
-    bool isSupported(ViUInt16) const override { return false; }
-    QString getDescription() override { return {}; }
-    QString getCopyright() override { return {}; }
-    QString getVersion() override { return {}; }
-    QString getDriverRevision() override { return {}; }
-    QString getErrorMessage(ViStatus) override { return {}; }
-    ViStatus init(const char *, const ViUInt16 *, ViBoolean, ViBoolean, ViSession *) override
-    {
-        return -1;
-    }
-    ViStatus initRemember(const char *, const ViUInt16 *, ViInt16, ViBoolean, ViBoolean,
-                          ViSession *) override
-    {
-        return -1;
-    }
-    ViStatus reinit(ViSession *) override { return -1; }
-    ViStatus close(ViSession) override { return 0; }
-};
 
 QByteArray lanSystem(int n, int latencyMs)
 {
@@ -81,7 +57,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "system not loaded: %s\n", qPrintable(error));
             return 1;
         }
-        BenchDescriptor fc;
+        // Owns no card on the carriers, so the tree is filled without the card limit's box.
+        NullDescriptor fc(0x4716, false);
         qx2150fp_fcSelect dialog(&fc, 0);
 
         // A zero-interval timer fires once per turn of whatever event loop runs on this thread;

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "fuzz_descriptor.h"
+#include "nulldescriptor.h"
 #include "qx2150fp_fcEnterAddress.h"
 #include "qx2150fp_fcEnterAddressFc.h"
 
@@ -33,8 +33,8 @@ QString scratchTemplate()
 struct Fixture
 {
     QTemporaryDir dir{scratchTemplate()};
-    FuzzDescriptor oneRow{0x4716};
-    FuzzDescriptor eightRows{0x6216};
+    NullDescriptor oneRow{0x4716};
+    NullDescriptor eightRows{0x6216};
     std::unique_ptr<qx2150fp_fcEnterAddress> dialogs[2];
     int serial = 0;
 };

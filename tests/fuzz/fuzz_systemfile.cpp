@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fuzz_descriptor.h"
+#include "nulldescriptor.h"
 #include "qx2150fp_resourceInfo.h"
 #include "qxsim_control.h"
 #include "visa.h"
@@ -29,7 +29,7 @@ constexpr int maxResources = 64;
 
 void walk()
 {
-    static FuzzDescriptor card(0x4716);
+    static NullDescriptor card(0x4716);
     ViSession rm = 0;
     if (viOpenDefaultRM(&rm) != VI_SUCCESS)
         return;

@@ -1,15 +1,22 @@
-// A card descriptor for the fuzzers: a model code and the one raw code it supports; it opens
-// nothing, since no fuzzer gets as far as opening a card.
+// A card descriptor that opens nothing, for fuzzers and benchmarks that stop before a card is
+// opened: a model code and, unless told otherwise, that one raw code as the code it supports.
 #pragma once
 
 #include "qx2150fp_genFC.h"
 
-class FuzzDescriptor : public qx2150fp_genFC
+class NullDescriptor : public qx2150fp_genFC
 {
 public:
-    explicit FuzzDescriptor(qint32 code) { modelCode = code; }
+    explicit NullDescriptor(qint32 code, bool supportsOwnCode = true)
+        : m_supportsOwnCode(supportsOwnCode)
+    {
+        modelCode = code;
+    }
 
-    bool isSupported(ViUInt16 code) const override { return code == ViUInt16(modelCode); }
+    bool isSupported(ViUInt16 code) const override
+    {
+        return m_supportsOwnCode && code == ViUInt16(modelCode);
+    }
     QString getDescription() override { return {}; }
     QString getCopyright() override { return {}; }
     QString getVersion() override { return {}; }
@@ -26,4 +33,7 @@ public:
     }
     ViStatus reinit(ViSession *) override { return -1; }
     ViStatus close(ViSession) override { return 0; }
+
+private:
+    bool m_supportsOwnCode;
 };

@@ -210,7 +210,7 @@ QString qx2150fp_plotAxis::format(double value, const QString &unit, double scal
     const int power = magnitude > 0 ? int(std::floor(std::log10(magnitude) + slack)) : 0;
 
     if (unit.isEmpty()) {
-        if (power >= -3 && power < 6)
+        if (power >= -3 && power < 7)
             return fixed(value, decimalsFor(resolution, 1.0));
         const double unitValue = std::pow(10.0, power);
         const int decimals = decimalsFor(resolution, unitValue);

@@ -21,7 +21,7 @@ public:
     };
 
     // The unit is appended to every label after an SI prefix ("s" gives "2 µs"); without a unit
-    // labels are plain numbers, in scientific notation outside 1e-3 .. 1e6.
+    // labels are plain numbers, in scientific notation outside 1e-3 .. 1e7.
     explicit qx2150fp_plotAxis(QString unit = QString(), Scale scale = Scale::Linear);
 
     QString unit() const { return m_unit; }

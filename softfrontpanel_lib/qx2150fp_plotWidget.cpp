@@ -235,7 +235,8 @@ void qx2150fp_plotWidget::fitRanges(Frame &f) const
         else
             xs.take(m.value, xScale);
     f.x.setRange(xs.lo, xs.hi);
-    if (m_content == Content::Points)
+    // Points and bars keep off the frame; a trend runs from edge to edge.
+    if (m_content != Content::Series)
         fit(f.x, xs, true);
     // The series' values come from its pixel columns, known once the plot's width is.
     if (m_content != Content::Series)

@@ -188,9 +188,10 @@ void tst_plotaxis::format_data()
     QTest::newRow("megahertz with millihertz decimals")
         << 1e6 + 2e-3 << "Hz" << 1e6 << 1e-3 << "1.000000002 MHz";
     QTest::newRow("seconds above a kilosecond") << 1500.0 << "s" << 1500.0 << 500.0 << "1.5 ks";
-    QTest::newRow("unitless: plain between 1e-3 and 1e6") << 250.0 << "" << 250.0 << 1.0 << "250";
+    QTest::newRow("unitless: plain between 1e-3 and 1e7") << 250.0 << "" << 250.0 << 1.0 << "250";
+    QTest::newRow("unitless: a million counts plain") << 1e6 << "" << 1e6 << 2e5 << "1000000";
     QTest::newRow("unitless: scientific below 1e-3") << 2e-9 << "" << 2e-9 << 1e-9 << "2e-9";
-    QTest::newRow("unitless: millions") << 1.5e7 << "" << 2e7 << 5e6 << "1.5e7";
+    QTest::newRow("unitless: tens of millions") << 1.5e7 << "" << 2e7 << 5e6 << "1.5e7";
     QTest::newRow("not a number is shown") << std::nan("") << "s" << 1.0 << 1.0 << "nan s";
 }
 

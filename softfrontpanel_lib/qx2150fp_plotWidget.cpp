@@ -351,7 +351,8 @@ void qx2150fp_plotWidget::draw(QPainter &painter, const QSize &size) const
 
     painter.setPen(pal.color(QPalette::Text));
     const QRectF top(f.plot.left(), gap, f.plot.width(), fontMetrics().height());
-    painter.drawText(top, Qt::AlignLeft | Qt::AlignVCenter, m_summary);
+    painter.drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(m_summary, Qt::ElideRight, int(top.width())));
     if (!m_readout.isEmpty() && m_mouse.x() >= 0) {
         const QRectF box = QRectF(f.plot.topLeft(), QSizeF(f.plot.width(), fontMetrics().height()))
                                .adjusted(gap, gap, -gap, gap);
@@ -509,6 +510,8 @@ void qx2150fp_plotWidget::drawMarkers(QPainter &painter, const Frame &f) const
     const QColor colour = palette().color(QPalette::Text);
     const QFontMetrics fm = fontMetrics();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // Labels of vertical lines go one below the other, as the lines may stand close together.
+    double labelY = r.top() + 2 * fm.height() + gap;
     for (const Marker &m : m_markers) {
         painter.setPen(QPen(colour, 0, m.dashed ? Qt::DashLine : Qt::SolidLine));
         if (m_markerOrientation == Qt::Horizontal) {
@@ -520,7 +523,8 @@ void qx2150fp_plotWidget::drawMarkers(QPainter &painter, const Frame &f) const
         } else {
             const double x = std::round(f.x.toPixel(m.value, r.left(), r.right()));
             painter.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
-            painter.drawText(QPointF(x + 2, r.top() + 2 * fm.height() + gap), m.label);
+            painter.drawText(QPointF(x + 2, labelY), m.label);
+            labelY += fm.height();
         }
     }
 }

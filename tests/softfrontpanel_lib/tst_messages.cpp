@@ -87,6 +87,7 @@ private slots:
     void checkDriverCallBranches();
     void successMakesNoDriverCall();
     void errorTextCallGoesToTheDriverWithNullSession();
+    void noDriverTextCallGivesAnEmptyText();
     void driverCallMessage_data();
     void driverCallMessage();
     void fullSizeUnterminatedDriverText();
@@ -100,6 +101,8 @@ private:
 
 void tst_messages::init()
 {
+    // As the counter card's panel does when it is built.
+    qx2150fp_setDriverTextCall(&qx4716_error_message);
     panelName.clear();
     m_endCalls = 0;
     qx2150fp_clearProcessEnding();
@@ -272,6 +275,20 @@ void tst_messages::errorTextCallGoesToTheDriverWithNullSession()
     QCOMPARE(text,
              QStringLiteral("call() failed due to [Unknown system error.]\nDo you want to exit?"));
     QCOMPARE(calls[0].args.value(1).toInt(), VI_ERROR_SYSTEM_ERROR);
+}
+
+// A panel that installed no driver text call still reports the call, with an empty text.
+void tst_messages::noDriverTextCallGivesAnEmptyText()
+{
+    qx2150fp_setDriverTextCall(nullptr);
+    ModalAnswerer answerer;
+    QString text;
+    answerer.answerBox(QMessageBox::No, nullptr, &text);
+    qxsim::clearJournal();
+    checkDriverCall(-1, "call()");
+    settle(answerer);
+    QCOMPARE(text, QStringLiteral("call() failed due to []\nDo you want to exit?"));
+    QVERIFY(qxsim::journalTexts(QStringLiteral("qx4716_error_message")).isEmpty());
 }
 
 void tst_messages::driverCallMessage_data()

@@ -76,11 +76,10 @@ private slots:
 
 private:
     // Loads a system with one counter card and empties the journal.
-    static bool loadCard(const QString &serial = "0x00001a2b", const QString &subtype = "AB",
-                         bool blockRead = true)
+    static bool loadCard(const OneCard &card = {})
     {
         QString error;
-        const bool loaded = qxsim::loadSystem(oneCardSystem(serial, subtype, blockRead), &error);
+        const bool loaded = qxsim::loadSystem(oneCardSystem(card), &error);
         if (!loaded)
             qWarning("%s", qPrintable(error));
         qxsim::clearJournal();
@@ -266,7 +265,7 @@ void TestPanel::constructionCallSequence_data()
 void TestPanel::constructionCallSequence()
 {
     QFETCH(bool, blockRead);
-    QVERIFY(loadCard("0x00001a2b", "AB", blockRead));
+    QVERIFY(loadCard({.blockRead = blockRead}));
     auto panel = openPanel(descriptor, Mode::Card);
     QVERIFY(!panel->demoMode);
     QCOMPARE(panel->d_vi, qxsim::lastDriverSession());
@@ -297,7 +296,7 @@ void TestPanel::blockReadAvailability()
     QFETCH(bool, blockRead);
     QFETCH(ViStatus, queryStatus);
     QFETCH(bool, available);
-    QVERIFY(loadCard("0x00001a2b", "AB", blockRead));
+    QVERIFY(loadCard({.blockRead = blockRead}));
     if (queryStatus != 0) {
         qxsim::Fault fault;
         fault.function = "qx4716_getAcquisitionAttribute";
@@ -339,7 +338,7 @@ void TestPanel::cardIdentity()
     QFETCH(QString, subtype);
     QFETCH(QString, serialText);
     QFETCH(QString, model);
-    QVERIFY(loadCard(serial, subtype));
+    QVERIFY(loadCard({.serial = serial, .subtype = subtype}));
     auto panel = openPanel(descriptor, Mode::Card);
     const HardwareRows rows = aboutHardware(panel.get());
     QCOMPARE(rows.serialNumber, serialText);
@@ -357,7 +356,7 @@ void TestPanel::failedSerialReadIsReported()
     {
         ModalAnswerer answerer;
         answerConnection(answerer, Mode::Card);
-        answerAndRecord(answerer, QMessageBox::No, &boxes);
+        recordBox(answerer, &boxes, QMessageBox::No);
         panel = std::make_unique<qx4716fp_App>(&descriptor);
         QCOMPARE(answerer.unexpected(), 0);
     }
@@ -442,7 +441,7 @@ void TestPanel::destructionStatusIsReported()
             QTest::qWait(30);
             callsBeforeAnswer = qxsim::journalTexts("qx4716_");
             auto *box = qobject_cast<QMessageBox *>(w);
-            boxes.append({box->icon(), box->windowTitle(), box->text()});
+            boxes.append(readBox(box));
             box->button(box->icon() == QMessageBox::Critical ? QMessageBox::No : QMessageBox::Ok)
                 ->click();
         });

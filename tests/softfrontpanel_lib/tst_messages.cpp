@@ -3,38 +3,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "modalanswerer.h"
+#include "boxsteps.h"
 #include "qx2150fp_app.h"
 #include "qx4716.h"
 #include "qxsim_control.h"
 
 namespace {
-
-// What a box looked like when it was answered.
-struct SeenBox
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QWidget *parent = nullptr;
-    bool seen = false;
-};
-
-ModalAnswerer::Step recordAndClick(SeenBox *seen, QMessageBox::StandardButton button)
-{
-    return [=](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        QVERIFY(box);
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        seen->buttons = box->standardButtons();
-        seen->parent = box->parentWidget();
-        seen->seen = true;
-        box->button(button)->click();
-    };
-}
 
 ModalAnswerer::Step pressKey(SeenBox *seen, Qt::Key key)
 {
@@ -172,7 +146,7 @@ void tst_messages::boxes()
     QTEST(seen.title, "title");
     QTEST(seen.text, "text");
     QTEST(int(seen.icon), "icon");
-    QTEST(int(seen.buttons), "buttons");
+    QTEST(int(seen.standardButtons), "buttons");
     QTEST(m_endCalls, "endCalls");
     QCOMPARE(qx2150fp_isProcessEnding(), m_endCalls > 0);
 }
@@ -195,15 +169,18 @@ void tst_messages::boxParentIsTheActiveWindow()
     answerer.then(recordAndClick(&seen, QMessageBox::Ok));
     showInfoMessage(QStringLiteral("no window"));
     settle(answerer);
+    QVERIFY(seen.seen);
     QCOMPARE(seen.parent, nullptr);
 
     QWidget window;
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    seen = {};
     answerer.then(recordAndClick(&seen, QMessageBox::Ok));
     showWarningMessage(QStringLiteral("with window"));
     settle(answerer);
+    QVERIFY(seen.seen);
     QCOMPARE(seen.parent, &window);
 }
 

@@ -29,11 +29,11 @@ extern QString panelName;
 void centerOnScreen(QWidget *window);
 
 // Modal boxes parented to the active window (none when no window of the application is active).
-// Each returns when the user has answered.
+// Each returns when the user has answered. The text is shown as plain text.
 void showInfoMessage(const QString &text);
 void showWarningMessage(const QString &text);
 // Appends "\nDo you want to exit?" and offers Yes and No. Yes ends the process with status 0
-// through qx2150fp_endProcess(); No returns to the caller.
+// through qx2150fp_endProcess(); No, Enter and Escape return to the caller.
 void showErrorMessage(const QString &text);
 
 // Reports the status of a driver call. `callText` is the call exactly as written at the call site

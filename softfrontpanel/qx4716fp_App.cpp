@@ -146,6 +146,8 @@ void qx4716fp_App::buildStatusGroup(QLayout *top)
     auto *row = new QHBoxLayout(group);
 
     m_status = new QLabel(QStringLiteral("Idle"), group);
+    // A halted run shows the driver's own text here: characters, never markup.
+    m_status->setTextFormat(Qt::PlainText);
     QFont bold = m_status->font();
     bold.setWeight(QFont::Bold);
     m_status->setFont(bold);

@@ -12,10 +12,19 @@ namespace {
 
 qx2150fp_DriverTextCall driverTextCall = nullptr;
 
+// `safeAnswer`, when given, is what Enter and Escape choose: the answer that changes nothing.
 QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const char *titleSuffix,
-                                    const QString &text, QMessageBox::StandardButtons buttons)
+                                    const QString &text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton safeAnswer = QMessageBox::NoButton)
 {
     QMessageBox box(icon, boxTitle(titleSuffix), text, buttons, QApplication::activeWindow());
+    // The texts quote the driver, the carrier library, VISA and the user: markup in them is
+    // shown as the characters it is, never rendered, followed or loaded.
+    box.setTextFormat(Qt::PlainText);
+    if (safeAnswer != QMessageBox::NoButton) {
+        box.setDefaultButton(safeAnswer);
+        box.setEscapeButton(safeAnswer);
+    }
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -40,7 +49,7 @@ void showErrorMessage(const QString &text)
 {
     const auto answer = showBox(QMessageBox::Critical, " SFP Error message",
                                 text + QStringLiteral("\nDo you want to exit?"),
-                                QMessageBox::Yes | QMessageBox::No);
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
         qx2150fp_endProcess();
 }

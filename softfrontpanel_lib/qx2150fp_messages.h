@@ -14,11 +14,11 @@ extern QString panelName;
 QString boxTitle(const char *suffix);
 
 // Modal boxes parented to the active window (none when no window of the application is active).
-// Each returns when the user has answered.
+// Each returns when the user has answered. The text is shown as plain text.
 void showInfoMessage(const QString &text);
 void showWarningMessage(const QString &text);
 // Appends "\nDo you want to exit?" and offers Yes and No. Yes ends the process with status 0
-// through qx2150fp_endProcess(); No returns to the caller.
+// through qx2150fp_endProcess(); No, Enter and Escape return to the caller.
 void showErrorMessage(const QString &text);
 
 // The card driver's error-message call: fills `text` (DriverTextLength bytes) with the text of

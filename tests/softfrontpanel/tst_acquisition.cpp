@@ -91,6 +91,8 @@ private slots:
     void endOfRunDrains();
     void savedStatus_data();
     void savedStatus();
+    void haltedRunShowsDriverMarkupAsText_data();
+    void haltedRunShowsDriverMarkupAsText();
     void unterminatedDriverTextStaysInItsBuffer();
     void haltedRunStopsByButton();
     void haltAndEndInTheSameTick();
@@ -421,6 +423,29 @@ void tst_acquisition::savedStatus()
                 asked = e.args.value(0).toUInt() == m_vi && e.args.value(1).toInt() == status;
         QVERIFY(asked);
     }
+}
+
+void tst_acquisition::haltedRunShowsDriverMarkupAsText_data()
+{
+    QTest::addColumn<QString>("driverText");
+    QTest::newRow("bold") << "<b>Overflow</b> on FC 1";
+    QTest::newRow("link") << "<a href=\"http://192.0.2.1/\">help</a>";
+    QTest::newRow("picture file") << "<img src=/etc/hostname>";
+    QTest::newRow("endless picture") << "<img src=\"/dev/zero\">";
+}
+
+// The status line of a halted run quotes the driver character for character.
+void tst_acquisition::haltedRunShowsDriverMarkupAsText()
+{
+    QFETCH(QString, driverText);
+    openCard();
+    start();
+    qxsim::scriptStatus(m_vi, {frame(2, 0, -1073807339)});
+    qxsim::setErrorText(-1073807339, driverText);
+    m_panel->updateMeasureIn();
+    QCOMPARE(m_panel->m_status->textFormat(), Qt::PlainText);
+    QCOMPARE(m_panel->m_status->text(), driverText);
+    QVERIFY(m_panel->m_status->sizeHint().height() < 100);
 }
 
 void tst_acquisition::unterminatedDriverTextStaysInItsBuffer()

@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "qx4716.h"
+
 namespace {
 
 QComboBox *comboWith(const QStringList &entries, int current, QWidget *parent)
@@ -32,11 +34,6 @@ QLabel *captionFor(const QString &text, QWidget *control, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setBuddy(control);
     return label;
-}
-
-bool isInternalGate(int gateIndex)
-{
-    return gateIndex >= 3 && gateIndex <= 5;
 }
 
 } // namespace
@@ -283,13 +280,13 @@ void fconfig::on_ok()
 
 void fconfig::gatewidth()
 {
-    width->setEnabled(isInternalGate(gatesource->currentIndex()));
+    width->setEnabled(qx4716_isInternalGate(qx4716_gateModeOf(gatesource->currentIndex())));
 }
 
 void fconfig::limitedby()
 {
     for (int i = 0; i < channelCount; ++i)
-        samples[i]->setEnabled(mode[i]->currentIndex() == 1);
+        samples[i]->setEnabled(mode[i]->currentIndex() == qx4716_STOPMODE_LIMITED);
 }
 
 void fconfig::modeSlot()

@@ -40,8 +40,12 @@ QLineEdit *newDisplay(QLabel *caption, int channel, QWidget *parent)
 
 } // namespace
 
+static_assert(qx4716_ERRMSG_BUFLEN == DriverTextLength);
+
 qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descriptor, 0, false)
 {
+    // Every reported driver call of this panel quotes the counter card's driver texts.
+    qx2150fp_setDriverTextCall(&qx4716_error_message);
     auto *top = new QVBoxLayout;
     setPanelLayout(top);
 
@@ -142,6 +146,8 @@ void qx4716fp_App::buildStatusGroup(QLayout *top)
     auto *row = new QHBoxLayout(group);
 
     m_status = new QLabel(QStringLiteral("Idle"), group);
+    // A halted run shows the driver's own text here: characters, never markup.
+    m_status->setTextFormat(Qt::PlainText);
     QFont bold = m_status->font();
     bold.setWeight(QFont::Bold);
     m_status->setFont(bold);

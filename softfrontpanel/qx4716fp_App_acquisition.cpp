@@ -88,7 +88,7 @@ void qx4716fp_App::startStop()
     }
 
     if (demoMode) {
-        m_demoGateLimited = m_cfgdlg->gatesource->currentIndex() == 3;
+        m_demoGateLimited = m_cfgdlg->gatesource->currentIndex() == qx4716_GATESOURCE_INTERNAL;
         m_demoRemaining = m_cfgdlg->width->value() * 1000;
         m_daqState = qx4716_DAQSTATE_COUNTING;
     } else {
@@ -185,7 +185,7 @@ void qx4716fp_App::flushMeasure()
 void qx4716fp_App::updateButtons()
 {
     if (m_startButton->isChecked()) {
-        m_startButton->setText(m_cfgdlg->gatesource->currentIndex() == 0
+        m_startButton->setText(m_cfgdlg->gatesource->currentIndex() == qx4716_GATESOURCE_MANUAL
                                    ? QStringLiteral("Stop Counting")
                                    : QStringLiteral("Abort Counting"));
         m_configButton->setEnabled(false);

@@ -29,9 +29,6 @@ void showText(QLineEdit *display, const QString &text)
         display->setText(text);
 }
 
-// Gate source entries from this index on are the internal gates, whose length is `width`.
-constexpr int firstInternalGate = 3;
-
 } // namespace
 
 int qx4716fp_App::updateMeasure()
@@ -115,7 +112,7 @@ void qx4716fp_App::updateGUI()
         const bool pulses = m_cfgdlg->pcnt->isChecked();
         const int gate = m_cfgdlg->gatesource->currentIndex();
         const double width = m_cfgdlg->width->value();
-        const bool gatedByWidth = gate >= firstInternalGate && width > 0;
+        const bool gatedByWidth = qx4716_isInternalGate(gateModeFor(gate)) && width > 0;
         // Frequencies are shown to a thousandth of the gate's own resolution.
         const double resolution = (gatedByWidth ? 1 / width : 1.0) / 1000;
 
@@ -146,8 +143,7 @@ void qx4716fp_App::updateGUI()
                 double currentFrequency = current == 0 ? 0.0 : 1 / current;
                 double meanFrequency = mean == 0 ? 0.0 : 1 / mean;
                 // With both edges active an interval is half a period.
-                const int edges = m_cfgdlg->edges[i]->currentIndex();
-                if (edges == 2 || edges == 3) {
+                if (qx4716_countsBothEdges(qx4716_edgeModeOf(m_cfgdlg->edges[i]->currentIndex()))) {
                     currentFrequency /= 2;
                     meanFrequency /= 2;
                 }
@@ -159,7 +155,7 @@ void qx4716fp_App::updateGUI()
             if (m_limitFlags & (1u << i)) {
                 m_limitLed[i]->setValue(1);
                 // Under the manual gate a channel at its limit ends the run.
-                if (gate == 0)
+                if (gate == qx4716_GATESOURCE_MANUAL)
                     limitStop = true;
             } else {
                 m_limitLed[i]->setValue(0);

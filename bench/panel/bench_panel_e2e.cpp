@@ -27,40 +27,23 @@
 #include <ctime>
 #include <vector>
 
+#include "boxsteps.h"
 #include "fconfig.h"
-#include "modalanswerer.h"
+#include "onecardsystem.h"
 #include "qx4716_fc.h"
 #include "qx4716fp_App.h"
 #include "qxsim_control.h"
 
 namespace {
 
+// The card counts eight steady signals at `perChannel` Hz under the internal gate.
 QByteArray systemJson(double perChannel, int fifo)
 {
-    QByteArray channels = "[";
-    for (int i = 0; i < 8; ++i) {
-        if (i)
-            channels += ", ";
-        channels += "{ \"frequency\": " + QByteArray::number(perChannel, 'g', 17) +
-                    ", \"jitter\": 0.001, \"low\": -1, \"high\": 1 }";
-    }
-    channels += "]";
-    return R"json({
-  "carriers": {
-    "mainframe": {
-      "code": 2753,
-      "operationTable1": true,
-      "positions": [
-        { "card": { "serial": "0x47160001", "subtype": "AA", "revision": "1.0.3.0",
-                    "blockRead": true, "fifoSize": )json" +
-           QByteArray::number(fifo) + R"json(, "gate": { "start": 0.5, "length": 2.0 },
-                    "channels": )json" +
-           channels + R"json( } }
-      ]
-    }
-  },
-  "resources": [ { "descriptor": "VXI0::3::INSTR", "slot": 3, "carrier": "mainframe" } ]
-})json";
+    return oneCardSystem({.serial = QStringLiteral("0x47160001"),
+                          .subtype = QStringLiteral("AA"),
+                          .fifoSize = fifo,
+                          .hertz = QList<double>(8, perChannel),
+                          .jitter = 0.001});
 }
 
 double threadCpuSeconds()
@@ -131,12 +114,7 @@ Trial runTrial(double rate, double seconds, int fifo)
 
     qx4716_fc descriptor;
     auto answerer = std::make_unique<ModalAnswerer>();
-    answerer->then([](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
-            if (b->text() == QLatin1String("Auto Find"))
-                b->click();
-    });
+    answerAutoFind(*answerer);
     auto panel = std::make_unique<qx4716fp_App>(&descriptor);
     answerer.reset();
     fconfig *dialog = panel->m_cfgdlg;

@@ -19,7 +19,7 @@
 #include "qx2150fp_fcSelect.h"
 #include "qx4716_fc.h"
 #include "qxsim_control.h"
-#include "support/modalanswerer.h"
+#include "support/boxsteps.h"
 
 namespace {
 
@@ -35,15 +35,6 @@ QByteArray garbage(int size, quint32 seed)
 
 // Another panel's section, which every write of this panel must keep.
 const QByteArray otherPanel = "[6216]\nFC_Count=3\n1.FC_Number=4\n1.1.Descriptor=VXI0::9::INSTR\n";
-
-QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *b : box->buttons()) {
-        if (b->text().remove(QLatin1Char('&')) == text)
-            return b;
-    }
-    return nullptr;
-}
 
 ModalAnswerer::Step click(const QString &text, QString *seenText = nullptr)
 {

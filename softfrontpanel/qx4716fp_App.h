@@ -2,6 +2,7 @@
 // status, the configuration, start and trigger buttons, and the acquisition state behind them.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
 
@@ -18,6 +19,7 @@ class QPushButton;
 class QTabWidget;
 class fconfig;
 class qx2150fp_led;
+class qx4716fp_plotWindow;
 
 // The driver's data-ready callback, run on the driver's own thread with the panel as `userData`.
 void QX_CALL measure_callback(ViSession vi, void *userData);
@@ -52,6 +54,12 @@ public:
     // many decimals as the resolution (Hz) calls for.
     static QString formatTime(double seconds);
     static QString formatFrequency(double hz, double resolution);
+
+    // The plot window of a channel (0 for the driver's channel 1), made when first asked for and
+    // shown and raised. Once made it is fed until the panel goes, also while closed, so that it
+    // shows the whole run when opened again.
+    qx4716fp_plotWindow *showPlot(int channel);
+    qx4716fp_plotWindow *plotWindow(int channel) const { return m_plotWindows[channel]; }
 
     // The widgets and the acquisition state are public, like the dialog's controls, so that tests
     // can read what the panel shows. Channel arrays are indexed 0 for the driver's channel 1.
@@ -139,6 +147,14 @@ private:
     int cardValue(const QComboBox *list) const;
     // Sets the list from a value read from the card, remembering a value outside its entries.
     void setFromCard(QComboBox *list, int index);
+
+    // Feeding the plot windows made so far: at Start, with every batch and at every tick.
+    void startPlots();
+    void plotIntervals(int channel, const double *values, size_t n);
+    void plotPulseReading(int channel, double reading);
+    void tickPlots();
+    qx4716fp_plotWindow *m_plotWindows[channelCount] = {};
+    QElapsedTimer m_runClock; // time since Start, for the trend
 
     // Values read from the card that no entry of their list represents.
     QHash<const QComboBox *, int> m_rawCardValues;

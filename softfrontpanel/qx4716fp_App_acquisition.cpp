@@ -103,6 +103,7 @@ void qx4716fp_App::startStop()
         checkDriverCall(qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR),
                         "qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR)");
     }
+    startPlots();
     m_timer.start(tickMilliseconds);
     updateGUI();
 }
@@ -167,6 +168,7 @@ void qx4716fp_App::updateMeasureIn()
                               QString::number(quint64(qint64(savedStatus)), 16));
         }
     }
+    tickPlots();
 }
 
 void qx4716fp_App::flushMeasure()

@@ -74,8 +74,10 @@ int qx4716fp_App::updateMeasure()
         m_pcntError[i] = status == qx4716_WARN_PCNT_ERROR ? 1 : 0;
         // A count above the buffer's size cannot be believed beyond the buffer: the scan and the
         // totals both take what the buffer holds.
-        if (!pulses && counts[i] > 0)
+        if (!pulses && counts[i] > 0) {
             batch[i] = qx4716fp_intervalScan::scan(dataBuffer[i], counts[i], qx4716_MAX_INTERVALS);
+            plotIntervals(i, dataBuffer[i], batch[i].count);
+        }
     }
 
     for (int i = 0; i < channelCount; ++i) {
@@ -84,6 +86,8 @@ int qx4716fp_App::updateMeasure()
         if (pulses) {
             m_totalCount[i] = counts[i];
             m_lastCount[i] = counts[i];
+            if (!m_pcntError[i])
+                plotPulseReading(i, counts[i]);
             continue;
         }
         m_lastSum[i] = batch[i].sum;

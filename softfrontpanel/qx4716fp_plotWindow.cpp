@@ -15,6 +15,7 @@
 
 #include "qx2150fp_plotAxis.h"
 #include "qx2150fp_plotWidget.h"
+#include "qx4716fp_channelStatistics.h"
 
 namespace {
 
@@ -232,6 +233,21 @@ void qx4716fp_plotWindow::setAllanDeviation(QVector<AllanPoint> points, double m
                            meanInterval > 0 ? 1 / meanInterval : 0.0);
     plot->showPoints(std::move(shown));
     updateSummaries();
+}
+
+void qx4716fp_plotWindow::setStatistics(const qx4716fp_channelStatistics &statistics)
+{
+    if (statistics.count() == 0)
+        return;
+    setRunFigures(statistics.mean(), statistics.standardDeviation());
+    if (m_mode == Mode::Pulses)
+        return;
+    QVector<AllanPoint> points;
+    for (int k = 0; k < qx4716fp_channelStatistics::allanFactorCount; ++k) {
+        if (statistics.hasAllanDeviation(k))
+            points.append({statistics.allanTau(k), statistics.allanDeviation(k)});
+    }
+    setAllanDeviation(std::move(points), statistics.mean());
 }
 
 void qx4716fp_plotWindow::showTrend()

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QTabWidget;
 class qx2150fp_plotWidget;
+class qx4716fp_channelStatistics;
 
 class qx4716fp_plotWindow : public QWidget
 {
@@ -65,6 +66,8 @@ public:
     // (marked on the histogram) and the Allan deviation at the factors that have enough intervals.
     void setRunFigures(double mean, double standardDeviation);
     void setAllanDeviation(QVector<AllanPoint> points, double meanInterval);
+    // Both from the channel's statistics; factors with too few intervals so far are left out.
+    void setStatistics(const qx4716fp_channelStatistics &statistics);
 
     // For tests and the panel: the parts of the window.
     qx2150fp_plotWidget *plot(View view) const { return m_plots[view]; }

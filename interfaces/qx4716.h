@@ -32,8 +32,8 @@ QX_EXTERN_C_BEGIN
 #define qx4716_DAQERR_CLOCK 8
 
 /* Warnings with a fixed meaning. */
-#define qx4716_WARN_PCNT_ERROR ((ViStatus)0x3FFC0A00L)  /* readPCNT: the pulse counter failed */
-#define qx4716_WARN_DAQ_STATUS ((ViStatus)0x3FFC0A01L)  /* getDAQstatus: harmless */
+#define qx4716_WARN_PCNT_ERROR ((ViStatus)0x3FFC0A00L) /* readPCNT: the pulse counter failed */
+#define qx4716_WARN_DAQ_STATUS ((ViStatus)0x3FFC0A01L) /* getDAQstatus: harmless */
 
 /* Called on the driver's own thread when data wait in the card. */
 typedef void(QX_CALL *qx4716_AcquisitionCallback)(ViSession vi, void *userData);
@@ -45,8 +45,7 @@ QX_API ViStatus QX_CALL qx4716_error_message(ViSession vi, ViStatus status,
                                              ViChar message[qx4716_ERRMSG_BUFLEN]);
 QX_API ViStatus QX_CALL qx4716_revision_query(ViSession vi, ViChar driverRevision[],
                                               ViChar instrumentRevision[]);
-QX_API ViStatus QX_CALL qx4716_readSerialNo(ViSession vi, ViUInt32 *serialNumber,
-                                            ViChar subtype[]);
+QX_API ViStatus QX_CALL qx4716_readSerialNo(ViSession vi, ViUInt32 *serialNumber, ViChar subtype[]);
 
 QX_API ViStatus QX_CALL qx4716_getAcquisitionAttribute(ViSession vi, ViAttr attribute,
                                                        ViInt32 *value);
@@ -57,8 +56,7 @@ QX_API ViStatus QX_CALL qx4716_getTICNTconf(ViSession vi, ViInt16 channel, ViInt
                                             ViInt16 *countMode, ViInt16 *startMode,
                                             ViInt16 *stopMode);
 QX_API ViStatus QX_CALL qx4716_setTICNTconf(ViSession vi, ViInt16 channel, ViInt16 edgeMode,
-                                            ViInt16 countMode, ViInt16 startMode,
-                                            ViInt16 stopMode);
+                                            ViInt16 countMode, ViInt16 startMode, ViInt16 stopMode);
 QX_API ViStatus QX_CALL qx4716_getLimitCnt(ViSession vi, ViInt16 channel, ViInt16 *limitCnt);
 QX_API ViStatus QX_CALL qx4716_setLimitCnt(ViSession vi, ViInt16 channel, ViInt16 limitCnt);
 QX_API ViStatus QX_CALL qx4716_setPCNTconf(ViSession vi, ViInt16 channel, ViInt16 enable);
@@ -86,9 +84,8 @@ QX_API ViStatus QX_CALL qx4716_installAcquisitionCallback(ViSession vi,
                                                           void *userData);
 QX_API ViStatus QX_CALL qx4716_startDAQ(ViSession vi, ViInt16 errorMode);
 /* Any output may be null. */
-QX_API ViStatus QX_CALL qx4716_getDAQstatus(ViSession vi, ViUInt16 *daqState,
-                                            ViUInt16 *errorFlags, ViUInt16 *limitFlags,
-                                            ViUInt32 *pending);
+QX_API ViStatus QX_CALL qx4716_getDAQstatus(ViSession vi, ViUInt16 *daqState, ViUInt16 *errorFlags,
+                                            ViUInt16 *limitFlags, ViUInt32 *pending);
 /* Eight interval buffers of qx4716_MAX_INTERVALS doubles (seconds), channels 1 to 8, then the
  * eight counts written into them. */
 QX_API ViStatus QX_CALL qx4716_readTIdata(ViSession vi, ViReal64 *channel1, ViReal64 *channel2,

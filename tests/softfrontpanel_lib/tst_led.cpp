@@ -2,7 +2,7 @@
 // and what the paint routine draws below and from a 10-pixel font.
 #include <QtTest>
 
-#include "fw_fontheight.h"
+#include "fontheight.h"
 
 #include "qx2150fp_led.h"
 

@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 qx4716fp_overview::qx4716fp_overview(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("overview"));
@@ -21,9 +23,13 @@ qx4716fp_overview::qx4716fp_overview(QWidget *parent) : QWidget(parent, Qt::Wind
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
-    // Columns fit their texts as they change length, so that no figure is cut.
-    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns fit their texts when the rows change and widen when a figure grows, so that none
+    // is cut. Fitting them to the contents on every refresh would measure every cell each time
+    // and cost the GUI thread several times what the whole panel costs.
+    connect(m_model, &QAbstractItemModel::modelReset, m_view, &QTableView::resizeColumnsToContents);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, m_view,
+            &QTableView::resizeColumnsToContents);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &qx4716fp_overview::widenColumns);
     m_view->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
@@ -36,6 +42,21 @@ qx4716fp_overview::qx4716fp_overview(QWidget *parent) : QWidget(parent, Qt::Wind
         if (channel >= 0)
             emit plotRequested(channel);
     });
+}
+
+void qx4716fp_overview::widenColumns(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    const QFontMetrics metrics = m_view->fontMetrics();
+    // The room resizeColumnsToContents leaves around a text, about two average characters.
+    const int margin = 2 * metrics.averageCharWidth();
+    for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
+        int width = m_view->columnWidth(c);
+        for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+            width = std::max(
+                width, metrics.horizontalAdvance(m_model->index(r, c).data().toString()) + margin);
+        if (width > m_view->columnWidth(c))
+            m_view->setColumnWidth(c, width);
+    }
 }
 
 int qx4716fp_overview::selectedChannel() const

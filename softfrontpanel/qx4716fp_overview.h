@@ -35,6 +35,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void widenColumns(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
     qx4716fp_overviewModel *m_model = nullptr;
     QTableView *m_view = nullptr;
 };

@@ -144,6 +144,12 @@ void tst_overview::publishedTestSetThroughTheCard()
     QCOMPARE(cell(0, Model::FirstAllan + 3), dash);
     QCOMPARE(cell(0, Model::FirstAllan + 4), dash);
     QCOMPARE(cell(0, Model::Note), QString());
+
+    // Columns grew with their figures: none is cut.
+    const QTableView *view = m_panel->m_overview->view();
+    for (int c = 0; c < Model::ColumnCount; ++c)
+        QVERIFY2(view->columnWidth(c) > view->fontMetrics().horizontalAdvance(cell(0, c)),
+                 qPrintable(Model::quantityName(c)));
 }
 
 void tst_overview::overwriteRestartsTheAllanFigures()

@@ -65,6 +65,7 @@ qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descript
     buildStatusGroup(top);
     buildButtonGroup(top);
     setWhatsThisTexts();
+    buildOverview();
 
     connect(m_startButton, &QPushButton::clicked, this, &qx4716fp_App::startStop);
     connect(m_configButton, &QPushButton::clicked, this, &qx4716fp_App::config);

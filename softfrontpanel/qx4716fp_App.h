@@ -9,6 +9,7 @@
 
 #include "qx2150fp_AppFC.h"
 #include "qx4716.h"
+#include "qx4716fp_channelStatistics.h"
 
 class QComboBox;
 class QGroupBox;
@@ -18,6 +19,7 @@ class QPushButton;
 class QTabWidget;
 class fconfig;
 class qx2150fp_led;
+class qx4716fp_overview;
 
 // The driver's data-ready callback, run on the driver's own thread with the panel as `userData`.
 void QX_CALL measure_callback(ViSession vi, void *userData);
@@ -103,9 +105,19 @@ public:
     ViUInt32 m_lastCount[channelCount] = {};
     ViUInt16 m_pcntError[channelCount] = {}; // 1 when the pulse counter reported an error
 
+    // Statistics of every channel since Start, fed with each batch of intervals (or each pulse
+    // reading in pulse-count mode): what the overview shows, and what other windows read.
+    qx4716fp_channelStatistics m_statistics[channelCount];
+    // The overview of all enabled channels, a window of its own, and the checkable button in the
+    // right-hand column that shows it. Whether it is open is remembered from run to run.
+    qx4716fp_overview *m_overview = nullptr;
+    QPushButton *m_overviewButton = nullptr;
+
     // Demo mode: the run ends by itself after the gate width, of which m_demoRemaining ms remain.
     bool m_demoGateLimited = false;
     double m_demoRemaining = 0;
+    // Demo mode: state of the generator behind the demo's intervals, so that its statistics vary.
+    quint32 m_demoSeed = 1;
 
 signals:
     // Emitted from the driver's thread; delivered to doMeasureSlot() by a queued connection.
@@ -139,6 +151,15 @@ private:
     int cardValue(const QComboBox *list) const;
     // Sets the list from a value read from the card, remembering a value outside its entries.
     void setFromCard(QComboBox *list, int index);
+
+    // The overview: its button and window, and its refresh on every tick, where the tabs'
+    // frequency resolution is handed in.
+    void buildOverview();
+    void showOverview(bool show);
+    void refreshOverview(double frequencyResolution);
+    double m_overviewResolution = 1e-3; // the tabs' latest, for showing the overview at once
+    // Demo mode: ten intervals per refresh that match the demo's figures, into the statistics.
+    void addDemoStatistics();
 
     // Values read from the card that no entry of their list represents.
     QHash<const QComboBox *, int> m_rawCardValues;

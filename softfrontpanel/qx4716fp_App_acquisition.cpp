@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "fconfig.h"
 #include "qx2150fp_app.h"
@@ -85,6 +86,9 @@ void qx4716fp_App::startStop()
         m_totalCount[i] = 0;
         m_longest[i] = 0;
         m_shortest[i] = 1e38;
+        m_statistics[i].reset(m_cfgdlg->pcnt->isChecked()
+                                  ? qx4716fp_channelStatistics::Kind::PulseReadings
+                                  : qx4716fp_channelStatistics::Kind::Intervals);
     }
 
     if (demoMode) {

@@ -2,6 +2,7 @@
 // status, the configuration, start and trigger buttons, and the acquisition state behind them.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
 
@@ -10,6 +11,7 @@
 #include "qx2150fp_AppFC.h"
 #include "qx4716.h"
 #include "qx4716fp_channelStatistics.h"
+#include "qx4716fp_runReport.h"
 
 class QComboBox;
 class QGroupBox;
@@ -71,6 +73,8 @@ public:
     qx2150fp_led *m_limitLed[channelCount] = {};
     QLabel *m_countLabel[channelCount] = {};
     QLabel *m_status = nullptr; // acquisition state text
+    // Under the state text: how and when the last run ended, or an internal gate's progress.
+    QLabel *m_lastRun = nullptr;
     qx2150fp_led *m_clockLed = nullptr;
     qx2150fp_led *m_overwriteLed = nullptr;
     qx2150fp_led *m_tiLed = nullptr;
@@ -119,6 +123,9 @@ public:
     // Demo mode: state of the generator behind the demo's intervals, so that its statistics vary.
     quint32 m_demoSeed = 1;
 
+    // The last run's ending as m_lastRun words it.
+    qx4716fp_runReport m_runReport;
+
 signals:
     // Emitted from the driver's thread; delivered to doMeasureSlot() by a queued connection.
     void doMeasure();
@@ -160,7 +167,20 @@ private:
     double m_overviewResolution = 1e-3; // the tabs' latest, for showing the overview at once
     // Demo mode: ten intervals per refresh that match the demo's figures, into the statistics.
     void addDemoStatistics();
+    // Records how the run under way ended (only its first ending counts) and shows it.
+    void endRun(qx4716fp_runReport::Ending ending, const QString &detail = QString());
+    // m_lastRun's text: the internal gate's progress while it counts, else the last ending.
+    void showRunLine();
+    // After a failed qx4716_startDAQ: true when the card runs all the same.
+    bool cardRuns();
 
     // Values read from the card that no entry of their list represents.
     QHash<const QComboBox *, int> m_rawCardValues;
+
+    // A run is under way whose ending is not recorded yet.
+    bool m_runOpen = false;
+    // What the next stop path records: the user, unless a sample limit stops the run.
+    qx4716fp_runReport::Ending m_stopEnding = qx4716fp_runReport::Ending::User;
+    QElapsedTimer m_runClock;  // since the start
+    QElapsedTimer m_gateClock; // since the card began counting (card mode)
 };

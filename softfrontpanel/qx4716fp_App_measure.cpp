@@ -216,6 +216,7 @@ void qx4716fp_App::updateGUI()
         if (!limitStop || !m_startButton->isChecked())
             return;
         m_startButton->setChecked(false);
+        m_stopEnding = qx4716fp_runReport::Ending::SampleLimit;
         startStop();
         updateMeasure();
     }

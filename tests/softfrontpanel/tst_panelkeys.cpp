@@ -62,17 +62,17 @@ void tst_panelkeys::keysPressTheButtons()
 
     QTest::keyClick(&panel, Qt::Key_F5);
     QTRY_VERIFY(panel.m_startButton->isChecked());
-    QCOMPARE(callsOf("qx4716_startDAQ"), 1);
+    QCOMPARE(journalCount("qx4716_startDAQ"), 1);
 
     QTest::keyClick(&panel, Qt::Key_F6);
-    QTRY_COMPARE(callsOf("qx4716_softTrigger"), 1);
+    QTRY_COMPARE(journalCount("qx4716_softTrigger"), 1);
 
     // While counting the configuration button is disabled, and with it its key.
     QVERIFY(!panel.m_configButton->isEnabled());
 
     QTest::keyClick(&panel, Qt::Key_F5);
     QTRY_VERIFY(!panel.m_startButton->isChecked());
-    QCOMPARE(callsOf("qx4716_stopDAQ"), 1);
+    QCOMPARE(journalCount("qx4716_stopDAQ"), 1);
 
     bool configShown = false;
     ModalAnswerer answerer;

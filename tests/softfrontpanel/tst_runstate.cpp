@@ -155,7 +155,7 @@ void tst_runstate::failedStartCallLeavesAgreement()
     fault.channel = channel;
     fault.out = qxsim::OutValues(out);
     qxsim::addFault(fault);
-    QList<panelfixture::SeenBox> boxes;
+    QList<SeenBox> boxes;
     const int unexpected = panelfixture::runAnsweringBoxes(1, QMessageBox::No, &boxes,
                                                            [&] { m_counting.clickStart(); });
     QCOMPARE(unexpected, 0);

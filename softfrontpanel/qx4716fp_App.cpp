@@ -7,9 +7,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +67,8 @@ qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descript
     buildStatusGroup(top);
     buildButtonGroup(top);
     setWhatsThisTexts();
+    buildOverview();
+    connectPlots();
 
     connect(m_startButton, &QPushButton::clicked, this, &qx4716fp_App::startStop);
     connect(m_configButton, &QPushButton::clicked, this, &qx4716fp_App::config);
@@ -151,7 +155,16 @@ void qx4716fp_App::buildStatusGroup(QLayout *top)
     QFont bold = m_status->font();
     bold.setWeight(QFont::Bold);
     m_status->setFont(bold);
-    row->addWidget(m_status);
+    m_lastRun = new QLabel(group);
+    m_lastRun->setObjectName(QStringLiteral("lastRun"));
+    m_lastRun->setTextFormat(Qt::PlainText);
+    m_lastRun->setWhatsThis(QStringLiteral(
+        "Tells how and when the last run ended and how long it lasted; while an internal gate "
+        "counts, how much of its width has passed."));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(m_status);
+    texts->addWidget(m_lastRun);
+    row->addLayout(texts);
     row->addStretch();
 
     auto *leds = new QGridLayout;
@@ -187,6 +200,21 @@ void qx4716fp_App::buildButtonGroup(QLayout *top)
     row->addStretch();
     for (QPushButton *button : {m_configButton, m_startButton, m_trigButton})
         button->setFocusPolicy(Qt::StrongFocus);
+    // Keys for the three buttons, as shortcuts of the window: a button's own shortcut would go
+    // with every change of its caption. A disabled button ignores its key as it ignores a click.
+    const std::pair<QPushButton *, QKeySequence> keys[] = {
+        {m_startButton, QKeySequence(Qt::Key_F5)},
+        {m_trigButton, QKeySequence(Qt::Key_F6)},
+        {m_configButton, QKeySequence(Qt::CTRL | Qt::Key_Comma)}};
+    for (const auto &[button, key] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->animateClick();
+        });
+    }
+    // Space or Enter then starts counting as soon as the panel is shown.
+    m_startButton->setFocus();
 }
 
 void qx4716fp_App::setWhatsThisTexts()

@@ -48,12 +48,21 @@ int qx4716fp_App::updateMeasure()
             m_totalCount[i] += 10;
             m_lastCount[i] = 10;
         }
+        addDemoStatistics();
         return 0;
     }
 
+    const ViUInt16 earlierErrors = m_errorFlags;
     m_lastStatus = qx4716_getDAQstatus(d_vi, &m_daqState, &m_errorFlags, &m_limitFlags, &m_pending);
     if (m_lastStatus < 0)
         return 0;
+    // The card dropped its oldest data: whatever comes next does not follow on from what came
+    // before, so the Allan series start again. The bit stays set; only its arrival counts.
+    if ((m_errorFlags & qx4716_DAQERR_OVERWRITE) && !(earlierErrors & qx4716_DAQERR_OVERWRITE)) {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (qx4716fp_channelStatistics &statistics : m_statistics)
+            statistics.markDataLost(now);
+    }
 
     const bool pulses = m_cfgdlg->pcnt->isChecked();
     ViUInt32 counts[channelCount] = {};
@@ -76,6 +85,8 @@ int qx4716fp_App::updateMeasure()
         // totals both take what the buffer holds.
         if (!pulses && counts[i] > 0) {
             batch[i] = qx4716fp_intervalScan::scan(dataBuffer[i], counts[i], qx4716_MAX_INTERVALS);
+            // The same values, while the scan has left them in the cache.
+            m_statistics[i].addValues(dataBuffer[i], batch[i].count);
             plotIntervals(i, dataBuffer[i], batch[i].count);
         }
     }
@@ -86,8 +97,12 @@ int qx4716fp_App::updateMeasure()
         if (pulses) {
             m_totalCount[i] = counts[i];
             m_lastCount[i] = counts[i];
-            if (!m_pcntError[i])
-                plotPulseReading(i, counts[i]);
+            // A reading the counter reported as faulty is shown as "-" and taken into nothing.
+            if (!m_pcntError[i]) {
+                const double reading = counts[i];
+                m_statistics[i].addValues(&reading, 1);
+                plotPulseReading(i, reading);
+            }
             continue;
         }
         m_lastSum[i] = batch[i].sum;
@@ -107,6 +122,29 @@ int qx4716fp_App::updateMeasure()
         return 0;
     // The caller only tells "none" from "some"; keep a huge count from turning negative.
     return m_pending > ViUInt32(INT_MAX) ? INT_MAX : int(m_pending);
+}
+
+void qx4716fp_App::addDemoStatistics()
+{
+    // Per refresh 19 and 21 ms once and four pairs about 20 ms, so that shortest, longest and
+    // mean are the demo's own figures while the spread moves.
+    for (qx4716fp_channelStatistics &statistics : m_statistics) {
+        if (statistics.kind() == qx4716fp_channelStatistics::Kind::PulseReadings) {
+            const double reading = double(m_totalCount[&statistics - m_statistics]);
+            statistics.addValues(&reading, 1);
+            plotPulseReading(int(&statistics - m_statistics), reading);
+            continue;
+        }
+        double values[10] = {0.019, 0.021};
+        for (int k = 2; k < 10; k += 2) {
+            m_demoSeed = m_demoSeed * 1664525u + 1013904223u;
+            const double offset = 0.001 * double(m_demoSeed >> 8) / double(1u << 24);
+            values[k] = 0.020 - offset;
+            values[k + 1] = 0.020 + offset;
+        }
+        statistics.addValues(values, 10);
+        plotIntervals(int(&statistics - m_statistics), values, 10);
+    }
 }
 
 void qx4716fp_App::updateGUI()
@@ -175,12 +213,14 @@ void qx4716fp_App::updateGUI()
         m_tiLed->setValue(m_errorFlags & qx4716_DAQERR_TIME_INTERVAL);
         m_pcntErrLed->setValue(m_errorFlags & qx4716_DAQERR_PULSE_COUNTER);
         m_clockLed->setValue(m_errorFlags & qx4716_DAQERR_CLOCK);
+        refreshOverview(resolution);
 
         updateButtons();
 
         if (!limitStop || !m_startButton->isChecked())
             return;
         m_startButton->setChecked(false);
+        m_stopEnding = qx4716fp_runReport::Ending::SampleLimit;
         startStop();
         updateMeasure();
     }

@@ -2,19 +2,25 @@
 // buffers the interval scan has just read, with a point per refresh tick.
 #include "qx4716fp_App.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTableView>
 
 #include "fconfig.h"
+#include "qx4716fp_overview.h"
 #include "qx4716fp_plotWindow.h"
 
 namespace {
 
-qx4716fp_plotWindow::Mode modeOf(const fconfig *dialog)
+// A new run in the window, in the dialog's measurement mode and the channel's edges.
+void startRun(qx4716fp_plotWindow *window, const fconfig *dialog, int channel)
 {
-    return dialog->pcnt->isChecked() ? qx4716fp_plotWindow::Mode::Pulses
-                                     : qx4716fp_plotWindow::Mode::Intervals;
+    window->reset(
+        dialog->pcnt->isChecked() ? qx4716fp_plotWindow::Mode::Pulses
+                                  : qx4716fp_plotWindow::Mode::Intervals,
+        qx4716_countsBothEdges(qx4716_edgeModeOf(dialog->edges[channel]->currentIndex())));
 }
 
 } // namespace
@@ -26,8 +32,7 @@ qx4716fp_plotWindow *qx4716fp_App::showPlot(int channel)
     qx4716fp_plotWindow *&window = m_plotWindows[channel];
     if (!window) {
         window = new qx4716fp_plotWindow(channel, this);
-        window->reset(modeOf(m_cfgdlg), qx4716_countsBothEdges(qx4716_edgeModeOf(
-                                            m_cfgdlg->edges[channel]->currentIndex())));
+        startRun(window, m_cfgdlg, channel);
     }
     window->show();
     window->raise();
@@ -35,13 +40,20 @@ qx4716fp_plotWindow *qx4716fp_App::showPlot(int channel)
     return window;
 }
 
+void qx4716fp_App::connectPlots()
+{
+    connect(m_overview, &qx4716fp_overview::plotRequested, this, &qx4716fp_App::showPlot);
+    auto *action = new QAction(QStringLiteral("Show Plots"), m_overview->view());
+    connect(action, &QAction::triggered, this, [this] { showPlot(m_overview->selectedChannel()); });
+    m_overview->view()->addAction(action);
+    m_overview->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
 void qx4716fp_App::startPlots()
 {
-    m_runClock.start();
     for (int i = 0; i < channelCount; ++i) {
         if (m_plotWindows[i])
-            m_plotWindows[i]->reset(modeOf(m_cfgdlg), qx4716_countsBothEdges(qx4716_edgeModeOf(
-                                                          m_cfgdlg->edges[i]->currentIndex())));
+            startRun(m_plotWindows[i], m_cfgdlg, i);
     }
 }
 
@@ -62,8 +74,10 @@ void qx4716fp_App::tickPlots()
     if (!m_runClock.isValid())
         return;
     const double seconds = double(m_runClock.nsecsElapsed()) / 1e9;
-    for (qx4716fp_plotWindow *window : m_plotWindows) {
-        if (window)
-            window->addTick(seconds);
+    for (int i = 0; i < channelCount; ++i) {
+        if (!m_plotWindows[i])
+            continue;
+        m_plotWindows[i]->setStatistics(m_statistics[i]);
+        m_plotWindows[i]->addTick(seconds);
     }
 }

@@ -107,29 +107,33 @@ void qx4716fp_channelStatistics::addChunk(const double *values, size_t n)
         const uint64_t start = std::max(first, 2 * m);
         if (start > m_seriesCount)
             continue;
-        const double *x = upper + (start - first);
-        const double *xm = x - m;
-        const double *x2m = x - 2 * m;
         const size_t terms = size_t(m_seriesCount + 1 - start);
-        // Four partial sums so that the additions need not wait for each other.
-        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-        size_t j = 0;
-        for (; j + 4 <= terms; j += 4) {
-            const double t0 = x[j] - 2 * xm[j] + x2m[j];
-            const double t1 = x[j + 1] - 2 * xm[j + 1] + x2m[j + 1];
-            const double t2 = x[j + 2] - 2 * xm[j + 2] + x2m[j + 2];
-            const double t3 = x[j + 3] - 2 * xm[j + 3] + x2m[j + 3];
-            a0 += t0 * t0;
-            a1 += t1 * t1;
-            a2 += t2 * t2;
-            a3 += t3 * t3;
-        }
-        for (; j < terms; ++j) {
-            const double t = x[j] - 2 * xm[j] + x2m[j];
-            a0 += t * t;
-        }
-        m_allanSums[f].add((a0 + a1) + (a2 + a3));
+        m_allanSums[f].add(squaredSecondDifferences(upper + (start - first), m, terms));
     }
+}
+
+double qx4716fp_channelStatistics::squaredSecondDifferences(const double *x, size_t m, size_t terms)
+{
+    const double *xm = x - m;
+    const double *x2m = x - 2 * m;
+    // Four partial sums so that the additions need not wait for each other.
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    size_t j = 0;
+    for (; j + 4 <= terms; j += 4) {
+        const double t0 = x[j] - 2 * xm[j] + x2m[j];
+        const double t1 = x[j + 1] - 2 * xm[j + 1] + x2m[j + 1];
+        const double t2 = x[j + 2] - 2 * xm[j + 2] + x2m[j + 2];
+        const double t3 = x[j + 3] - 2 * xm[j + 3] + x2m[j + 3];
+        a0 += t0 * t0;
+        a1 += t1 * t1;
+        a2 += t2 * t2;
+        a3 += t3 * t3;
+    }
+    for (; j < terms; ++j) {
+        const double t = x[j] - 2 * xm[j] + x2m[j];
+        a0 += t * t;
+    }
+    return (a0 + a1) + (a2 + a3);
 }
 
 void qx4716fp_channelStatistics::markDataLost(const QDateTime &when)

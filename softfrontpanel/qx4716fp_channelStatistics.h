@@ -56,6 +56,10 @@ public:
     bool allanRestarted() const;
     QDateTime allanRestartTime() const;
 
+    // The sum of the squared second differences x[j] - 2 x[j-m] + x[j-2m], j = 0 .. terms-1:
+    // the inner loop of one averaging factor, public so that it can be timed on its own.
+    static double squaredSecondDifferences(const double *x, size_t m, size_t terms);
+
 private:
     // A sum with Neumaier's compensation: long runs add millions of partial sums of very
     // different size, and the variance is a small difference of two of them.

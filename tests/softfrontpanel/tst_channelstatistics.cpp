@@ -9,28 +9,11 @@
 #include <vector>
 
 #include "qx4716fp_channelStatistics.h"
+#include "stabilitytestset.h"
 
 using Statistics = qx4716fp_channelStatistics;
 
 namespace {
-
-// The 1000-point test set of the frequency-stability literature: a Lehmer generator's values
-// divided by its modulus.
-std::vector<double> publishedTestSet()
-{
-    std::vector<double> values;
-    uint64_t n = 1234567890;
-    for (int i = 0; i < 1000; ++i) {
-        values.push_back(double(n) / 2147483647.0);
-        n = 16807 * n % 2147483647;
-    }
-    return values;
-}
-
-// Figures published for that set with unit spacing: the sample standard deviation and the
-// overlapping Allan deviation at m = 1, 10, 100.
-constexpr double publishedDeviation = 0.2884664;
-constexpr double publishedAllan[3] = {0.2922319, 0.09159953, 0.03241343};
 
 void addInBatches(Statistics &statistics, const std::vector<double> &values, size_t batch)
 {
@@ -116,15 +99,15 @@ void tst_channelstatistics::publishedTestSet()
 {
     QFETCH(int, batch);
     Statistics statistics;
-    addInBatches(statistics, ::publishedTestSet(), size_t(batch));
+    addInBatches(statistics, stabilitytestset::values(), size_t(batch));
 
     QCOMPARE(statistics.count(), uint64_t(1000));
-    QVERIFY2(relativelyClose(statistics.standardDeviation(), publishedDeviation, 1e-6),
-             describe(statistics.standardDeviation(), publishedDeviation));
+    QVERIFY2(relativelyClose(statistics.standardDeviation(), stabilitytestset::deviation, 1e-6),
+             describe(statistics.standardDeviation(), stabilitytestset::deviation));
     for (int k = 0; k < 3; ++k) {
         QVERIFY(statistics.hasAllanDeviation(k));
-        QVERIFY2(relativelyClose(statistics.allanDeviation(k), publishedAllan[k], 1e-6),
-                 describe(statistics.allanDeviation(k), publishedAllan[k]));
+        QVERIFY2(relativelyClose(statistics.allanDeviation(k), stabilitytestset::allan[k], 1e-6),
+                 describe(statistics.allanDeviation(k), stabilitytestset::allan[k]));
         QVERIFY2(relativelyClose(statistics.relativeAllanDeviation(k),
                                  statistics.allanDeviation(k) / statistics.mean(), 1e-15),
                  "the relative form is the deviation over the mean");
@@ -228,7 +211,7 @@ void tst_channelstatistics::tooFewValuesGiveNoFigure()
 void tst_channelstatistics::lostDataRestartsOnlyTheAllanSeries()
 {
     const std::vector<double> before = uniformValues(30000, 5);
-    const std::vector<double> after = ::publishedTestSet();
+    const std::vector<double> after = stabilitytestset::values();
     const QDateTime when(QDate(2026, 3, 4), QTime(12, 3, 41));
 
     Statistics statistics;
@@ -245,8 +228,8 @@ void tst_channelstatistics::lostDataRestartsOnlyTheAllanSeries()
     QCOMPARE(statistics.allanRestartTime(), when);
     QCOMPARE(statistics.allanSeriesCount(), uint64_t(1000));
     for (int k = 0; k < 3; ++k)
-        QVERIFY2(relativelyClose(statistics.allanDeviation(k), publishedAllan[k], 1e-6),
-                 describe(statistics.allanDeviation(k), publishedAllan[k]));
+        QVERIFY2(relativelyClose(statistics.allanDeviation(k), stabilitytestset::allan[k], 1e-6),
+                 describe(statistics.allanDeviation(k), stabilitytestset::allan[k]));
     QVERIFY(!statistics.hasAllanDeviation(3));
 
     // ...while the run's figures take in everything, as if nothing had been lost.
@@ -291,9 +274,9 @@ void tst_channelstatistics::resetForgetsTheRun()
     QVERIFY(!statistics.allanRestartTime().isValid());
 
     // A new run takes its own first value as reference: the published figures come out again.
-    const std::vector<double> set = ::publishedTestSet();
+    const std::vector<double> set = stabilitytestset::values();
     addInBatches(statistics, set, 1000);
-    QVERIFY(relativelyClose(statistics.allanDeviation(0), publishedAllan[0], 1e-6));
+    QVERIFY(relativelyClose(statistics.allanDeviation(0), stabilitytestset::allan[0], 1e-6));
     QCOMPARE(statistics.minimum(), *std::min_element(set.begin(), set.end()));
 }
 

@@ -10,6 +10,7 @@
 #include "countingfixture.h"
 #include "fconfig.h"
 #include "qx2150fp_plotWidget.h"
+#include "qx4716fp_overview.h"
 #include "qx4716fp_plotWindow.h"
 
 using namespace countingfixture;
@@ -40,7 +41,9 @@ void tst_panelplots::exactBatches()
     qx4716fp_App *panel = m_counting.panel.get();
     panel->m_cfgdlg->chenable[2]->setChecked(true);
     QCOMPARE(panel->plotWindow(2), nullptr);
-    qx4716fp_plotWindow *window = panel->showPlot(2);
+    // The overview asks for a channel's plot when its row is activated.
+    emit panel->m_overview->plotRequested(2);
+    qx4716fp_plotWindow *window = panel->plotWindow(2);
     QVERIFY(window && window->isVisible());
     QCOMPARE(panel->showPlot(2), window); // one window per channel
     QCOMPARE(panel->showPlot(8), nullptr);
@@ -59,6 +62,11 @@ void tst_panelplots::exactBatches()
     QCOMPARE(window->intervalTrend().recent(0).yFirst, 0.020);
     QCOMPARE(window->intervalTrend().recent(1).yFirst, 0.004);
     QVERIFY(window->intervalTrend().recent(1).xFirst > window->intervalTrend().recent(0).xFirst);
+    // Five intervals are enough for the Allan deviation at m = 1 only; the rest are left out.
+    QCOMPARE(window->plot(qx4716fp_plotWindow::Allan)->csv().count(QStringLiteral("\r\n")), 1 + 1);
+    QVERIFY(window->plot(qx4716fp_plotWindow::Histogram)
+                ->accessibleDescription()
+                .contains(QStringLiteral("mean 13.60000 ms")));
 
     // Stopped, the plot keeps the run; a new start begins from nothing.
     panel->m_startButton->click();
@@ -93,6 +101,8 @@ void tst_panelplots::followsASimulatedSignal()
     QVERIFY(std::fabs(trend.mean() / 20000 - 1) < 1e-3);
     // Seconds since Start (real time, which the virtual clock leaves short), in order.
     QVERIFY(trend.firstX() > 0 && trend.lastX() > trend.firstX());
+    // Two seconds of 40000 intervals: every averaging factor up to 10000 has enough of them.
+    QCOMPARE(window->plot(qx4716fp_plotWindow::Allan)->csv().count(QStringLiteral("\r\n")), 1 + 5);
     window->quantityChoice()->setCurrentIndex(1);
     QVERIFY(window->plot(qx4716fp_plotWindow::Trend)
                 ->accessibleDescription()

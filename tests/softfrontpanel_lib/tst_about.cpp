@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "fw_fontheight.h"
+#include "fontheight.h"
 
 #include "modalanswerer.h"
 #include "qx2150fp_about.h"

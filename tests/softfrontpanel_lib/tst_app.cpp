@@ -10,7 +10,7 @@
 #include <QWhatsThis>
 #include <QtTest>
 
-#include "fw_fontheight.h"
+#include "fontheight.h"
 
 #include "modalanswerer.h"
 #include "qx2150fp_app.h"

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "channelbuffers.h"
 #include "qx2150fp_histogram.h"
 #include "qx2150fp_plotSeries.h"
 #include "qx2150fp_plotWidget.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using channelbuffers::median;
 
 using Buffers = std::vector<std::vector<double>>;
 
@@ -86,16 +83,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
-    constexpr int channels = qx4716_CHANNELS;
-    constexpr uint32_t perChannel = qx4716_MAX_INTERVALS;
-
+    const Buffers wide = channelbuffers::randomIntervals();
     std::mt19937_64 random(4716);
-    Buffers wide(channels, std::vector<double>(perChannel));
-    std::uniform_real_distribution<double> anyInterval(1e-6, 4e-3);
-    for (auto &b : wide)
-        std::generate(b.begin(), b.end(), [&] { return anyInterval(random); });
     // A steady 1 MHz signal with 0.1 % jitter: most values fall into a few dozen bins.
-    Buffers steady(channels, std::vector<double>(perChannel));
+    Buffers steady(channelbuffers::channels, std::vector<double>(channelbuffers::perChannel));
     std::normal_distribution<double> jitter(1e-6, 1e-9);
     for (auto &b : steady)
         std::generate(b.begin(), b.end(), [&] { return jitter(random); });

@@ -150,6 +150,9 @@ QVector<double> qx2150fp_plotAxis::linearTickValues(double lower, double upper, 
     const double step = niceStep(upper - lower, maxTicks);
     const double first = std::ceil(lower / step - slack);
     const double last = std::floor(upper / step + slack);
+    // A span beyond what a double holds (from -1e308 to 1e308) has no sensible step.
+    if (!(last - first <= 2.0 * std::max(1, maxTicks) + 2))
+        return values;
     for (double k = first; k <= last; ++k) {
         const double v = k * step;
         values.append(std::fabs(v) < step * slack ? 0.0 : v);

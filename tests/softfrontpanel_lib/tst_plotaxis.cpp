@@ -167,6 +167,8 @@ void tst_plotaxis::setRange()
              qPrintable(QString::number(axis.lower(), 'g', 17)));
     QVERIFY2(std::fabs(axis.upper() - upper) <= 1e-15 * std::fabs(upper) + 1e-300,
              qPrintable(QString::number(axis.upper(), 'g', 17)));
+    // Ticks never run away, whatever the range.
+    QVERIFY(qx2150fp_plotAxis::linearTickValues(-1e308, 1e308, 5).size() <= 6);
     // Not-a-number leaves the range as it was.
     axis.setRange(std::nan(""), 1.0);
     QVERIFY(std::fabs(axis.lower() - lower) <= 1e-15 * std::fabs(lower) + 1e-300);

@@ -77,15 +77,7 @@ echo "verify-package: apt resolves the packages' dependencies"
 # ---- Unpacked into a temporary root ----
 root=$(mktemp -d "${TMPDIR:-/tmp}/qx4716fp-verify.XXXXXX")
 program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    x11_stop
-    rm -rf "$root"
-}
-trap cleanup EXIT
+trap 'x11_end_all "$program_pid" "$root"' EXIT
 dpkg-deb -x "$panel_deb" "$root"
 dpkg-deb -x "$simulator_deb" "$root"
 echo "verify-package: unpacked into $root"

@@ -27,20 +27,20 @@ if(UNIX AND NOT APPLE)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT panel)
     install(FILES ${SFP_DESKTOP_DIR}/qx4716fp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT panel)
-    foreach(size 16 32 48 64 128 256)
+    # The sizes scripts/make-icons.py draws.
+    file(READ ${SFP_DESKTOP_DIR}/icon-sizes sfp_icon_sizes)
+    string(REGEX MATCHALL "[0-9]+" sfp_icon_sizes "${sfp_icon_sizes}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SFP_DESKTOP_DIR}/icon-sizes)
+    foreach(size ${sfp_icon_sizes})
         install(FILES ${SFP_DESKTOP_DIR}/icons/hicolor/${size}x${size}/apps/qx4716fp.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
                 COMPONENT panel)
     endforeach()
 endif()
 
-# The user guide, its pictures and the simulator's description, as far as they exist here.
-foreach(doc user-guide.md simulator.md)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/docs/${doc})
-        install(FILES ${PROJECT_SOURCE_DIR}/docs/${doc} DESTINATION ${CMAKE_INSTALL_DOCDIR}
-                COMPONENT panel)
-    endif()
-endforeach()
+# The user guide, its pictures and the simulator's description.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/docs/simulator.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT panel)
 file(GLOB sfp_screenshots CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
 if(sfp_screenshots)
     install(FILES ${sfp_screenshots} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots

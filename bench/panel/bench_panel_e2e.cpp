@@ -229,6 +229,8 @@ void print(const Trial &t)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The run is checked through the call journal, which is off unless asked for.
+    qxsim::setJournalEnabled(true);
     double rate = 25e6, seconds = 60;
     int fifo = 65536;
     bool search = false;

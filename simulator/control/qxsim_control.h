@@ -118,6 +118,11 @@ struct JournalEntry {
     // quotes, out-pointers as "&" or "null".
     QString text() const;
 };
+// The journal is off unless QX_SIM_JOURNAL asks for it ("1": in memory; a path: also written to
+// that file) or it is switched on here; reset() leaves the switch as it is. The test suite's
+// environment sets QX_SIM_JOURNAL=1.
+void setJournalEnabled(bool on);
+bool journalEnabled();
 QList<JournalEntry> journal();
 // text() of every entry whose function starts with `prefix`.
 QStringList journalTexts(const QString &prefix = QString());

@@ -95,6 +95,15 @@ done
 # shellcheck disable=SC2016 # the run path holds the literal text $ORIGIN
 readelf -d "$program" | grep -E 'R(UN)?PATH' | grep -q '\$ORIGIN/' ||
     fail "the program's run path is not relative to its own folder"
+# No run path of any unpacked binary may name the working folder (an empty entry) or a folder
+# relative to it; every binary binds at load time, so a platform of another version is refused
+# at start.
+bash scripts/check-runpaths.sh "$root" >"$packages_dir/runpaths.log" ||
+    { cat "$packages_dir/runpaths.log"; fail "a run path in the packages is empty or relative"; }
+grep -c ' ok$' "$packages_dir/runpaths.log" | sed 's/^/verify-package: run paths checked: /'
+while IFS= read -r -d '' elf; do
+    [[ $(readelf -d "$elf") == *BIND_NOW* ]] || fail "$elf does not bind at load time"
+done < <(find "$root" -type f \( -path '*/bin/*' -o -name '*.so*' \) -print0)
 linked=$(env -u LD_LIBRARY_PATH ldd "$program")
 if grep -q 'not found' <<<"$linked"; then
     fail "unresolved libraries: $(grep 'not found' <<<"$linked")"

@@ -125,6 +125,7 @@ void qx4716fp_App::startStop()
             return;
         }
     }
+    startPlots();
     m_timer.start(tickMilliseconds);
     updateGUI();
 }
@@ -243,6 +244,7 @@ void qx4716fp_App::updateMeasureIn()
         }
         endRun(qx4716fp_runReport::Ending::Halted, m_status->text());
     }
+    tickPlots();
 }
 
 void qx4716fp_App::flushMeasure()

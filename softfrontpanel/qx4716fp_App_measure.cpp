@@ -87,6 +87,7 @@ int qx4716fp_App::updateMeasure()
             batch[i] = qx4716fp_intervalScan::scan(dataBuffer[i], counts[i], qx4716_MAX_INTERVALS);
             // The same values, while the scan has left them in the cache.
             m_statistics[i].addValues(dataBuffer[i], batch[i].count);
+            plotIntervals(i, dataBuffer[i], batch[i].count);
         }
     }
 
@@ -100,6 +101,7 @@ int qx4716fp_App::updateMeasure()
             if (!m_pcntError[i]) {
                 const double reading = counts[i];
                 m_statistics[i].addValues(&reading, 1);
+                plotPulseReading(i, reading);
             }
             continue;
         }
@@ -130,6 +132,7 @@ void qx4716fp_App::addDemoStatistics()
         if (statistics.kind() == qx4716fp_channelStatistics::Kind::PulseReadings) {
             const double reading = double(m_totalCount[&statistics - m_statistics]);
             statistics.addValues(&reading, 1);
+            plotPulseReading(int(&statistics - m_statistics), reading);
             continue;
         }
         double values[10] = {0.019, 0.021};
@@ -140,6 +143,7 @@ void qx4716fp_App::addDemoStatistics()
             values[k + 1] = 0.020 + offset;
         }
         statistics.addValues(values, 10);
+        plotIntervals(int(&statistics - m_statistics), values, 10);
     }
 }
 

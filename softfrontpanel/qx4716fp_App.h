@@ -18,6 +18,7 @@ class QPushButton;
 class QTabWidget;
 class fconfig;
 class qx2150fp_led;
+class qx4716fp_recorder;
 
 // The driver's data-ready callback, run on the driver's own thread with the panel as `userData`.
 void QX_CALL measure_callback(ViSession vi, void *userData);
@@ -102,6 +103,11 @@ public:
     quint64 m_totalCount[channelCount] = {};
     ViUInt32 m_lastCount[channelCount] = {};
     ViUInt16 m_pcntError[channelCount] = {}; // 1 when the pulse counter reported an error
+
+    // The card's identity as the About dialog shows it.
+    QString m_cardModel, m_cardSerial, m_cardRevision;
+    // The readings log, the raw capture and "Copy All".
+    qx4716fp_recorder *m_recorder = nullptr;
 
     // Demo mode: the run ends by itself after the gate width, of which m_demoRemaining ms remain.
     bool m_demoGateLimited = false;

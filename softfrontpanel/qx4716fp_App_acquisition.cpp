@@ -12,6 +12,7 @@
 
 #include "fconfig.h"
 #include "qx2150fp_app.h"
+#include "qx4716fp_recorder.h"
 
 std::atomic<qint32> callbackCount{0};
 
@@ -69,6 +70,7 @@ void qx4716fp_App::startStop()
         resetdaq();
         m_startButton->setEnabled(true);
         updateGUI();
+        m_recorder->runEnded();
         return;
     }
 
@@ -103,6 +105,7 @@ void qx4716fp_App::startStop()
         checkDriverCall(qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR),
                         "qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR)");
     }
+    m_recorder->runStarted();
     m_timer.start(tickMilliseconds);
     updateGUI();
 }
@@ -146,6 +149,7 @@ void qx4716fp_App::updateMeasureIn()
         m_startButton->setChecked(false);
         m_timer.stop();
         flushMeasure();
+        m_recorder->runEnded();
         if (!demoMode) {
             qx4716_stopDAQ(d_vi);
             qx4716_resetDAQ(d_vi);

@@ -18,6 +18,7 @@
 #include "fconfig.h"
 #include "qx2150fp_led.h"
 #include "qx4716fp_intervalScan.h"
+#include "qx4716fp_recorder.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int qx4716fp_App::updateMeasure()
                               dataBuffer[4], dataBuffer[5], dataBuffer[6], dataBuffer[7], counts);
         if (m_lastStatus < 0)
             return 0;
+        m_recorder->dataRead(counts);
     }
 
     qx4716fp_intervalScan batch[channelCount];
@@ -177,6 +179,7 @@ void qx4716fp_App::updateGUI()
         m_clockLed->setValue(m_errorFlags & qx4716_DAQERR_CLOCK);
 
         updateButtons();
+        m_recorder->refreshed();
 
         if (!limitStop || !m_startButton->isChecked())
             return;

@@ -18,7 +18,11 @@ public:
 
     // What the values are: intervals in seconds (time-interval mode) or successive pulse-counter
     // readings (pulse-count mode, no Allan figures).
-    enum class Kind { Intervals, PulseReadings };
+    enum class Kind
+    {
+        Intervals,
+        PulseReadings
+    };
 
     explicit qx4716fp_channelStatistics(Kind kind = Kind::Intervals);
 
@@ -37,7 +41,7 @@ public:
     double standardDeviation() const; // sample (n-1); 0 below two values
     double minimum() const;           // 0 before the first value
     double maximum() const;
-    double peakToPeak() const;        // maximum - minimum
+    double peakToPeak() const; // maximum - minimum
 
     // Allan deviation at allanFactors[k] over the current series: valid once the series holds at
     // least 2m values (and never in pulse-count mode).

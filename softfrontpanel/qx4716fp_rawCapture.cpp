@@ -28,7 +28,8 @@ QString datasetName(int channel)
     return QStringLiteral("channel%1").arg(channel + 1);
 }
 
-// The innermost message of HDF5's error stack: the one that names the system's reason.
+// The innermost message of HDF5's error stack (the first of an upward walk): the one that names
+// the system's reason.
 herr_t keepInnermost(unsigned n, const H5E_error2_t *error, void *data)
 {
     if (n == 0 && error->desc)
@@ -39,7 +40,7 @@ herr_t keepInnermost(unsigned n, const H5E_error2_t *error, void *data)
 QString hdf5Reason()
 {
     QString text;
-    H5Ewalk2(H5E_DEFAULT, H5E_WALK_DOWNWARD, keepInnermost, &text);
+    H5Ewalk2(H5E_DEFAULT, H5E_WALK_UPWARD, keepInnermost, &text);
     H5Eclear2(H5E_DEFAULT);
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
@@ -312,11 +313,10 @@ void qx4716fp_rawCapture::run()
         if (have) {
             if (failed) {
                 countNotWritten(batch.counts);
-            } else if (!writeBatch(batch)) {
+            } else if (const QString reason = writeBatch(batch); !reason.isEmpty()) {
                 countNotWritten(batch.counts);
-                stopEarly(
-                    State::Failed,
-                    QStringLiteral("Writing %1 failed: %2.").arg(m_options.path, hdf5Reason()));
+                stopEarly(State::Failed,
+                          QStringLiteral("Writing %1 failed: %2.").arg(m_options.path, reason));
                 failed = true;
             }
             batch.values.clear();
@@ -345,7 +345,7 @@ void qx4716fp_rawCapture::run()
     m_running.store(false, std::memory_order_release);
 }
 
-bool qx4716fp_rawCapture::writeBatch(const Batch &batch)
+QString qx4716fp_rawCapture::writeBatch(const Batch &batch)
 {
     const double *values = batch.values.data();
     for (int i = 0; i < channelCount; ++i) {
@@ -354,21 +354,23 @@ bool qx4716fp_rawCapture::writeBatch(const Batch &batch)
             continue;
         const hsize_t offset = m_lengths[i], length = offset + n;
         if (H5Dset_extent(m_datasets[i], &length) < 0)
-            return false;
+            return hdf5Reason();
         const hid_t fileSpace = H5Dget_space(m_datasets[i]);
         H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, &offset, nullptr, &n, nullptr);
         const hid_t memorySpace = H5Screate_simple(1, &n, nullptr);
         const herr_t status =
             H5Dwrite(m_datasets[i], H5T_NATIVE_DOUBLE, memorySpace, fileSpace, H5P_DEFAULT, values);
+        // Taken before the next call, which clears the error stack.
+        const QString reason = status < 0 ? hdf5Reason() : QString();
         H5Sclose(memorySpace);
         H5Sclose(fileSpace);
         if (status < 0)
-            return false;
+            return reason;
         m_lengths[i] = length;
         values += n;
         m_written.fetch_add(n, std::memory_order_relaxed);
     }
-    return true;
+    return QString();
 }
 
 bool qx4716fp_rawCapture::flush()

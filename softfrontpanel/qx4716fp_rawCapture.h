@@ -82,7 +82,8 @@ private:
 
     void run();
     bool createFile(QString *error);
-    bool writeBatch(const Batch &batch);
+    // Empty on success, else the library's reason.
+    QString writeBatch(const Batch &batch);
     bool flush();
     void closeFile();
     void addTotals();

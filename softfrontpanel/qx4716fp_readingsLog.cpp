@@ -8,9 +8,6 @@
 
 namespace {
 
-// The file is checked for removal at most this often; writes in between go unchecked.
-constexpr qint64 checkMilliseconds = 1000;
-
 QString fieldOf(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
@@ -135,7 +132,6 @@ bool qx4716fp_readingsLog::open(const QString &path, const QList<QStringList> &h
         return false;
     m_path = path;
     qx4716fp_recordingFile::identityOf(path, &m_identity);
-    m_lastCheck = QDateTime::currentMSecsSinceEpoch();
     m_rows = 0;
     return writeAll(header(headerRecords), error);
 }
@@ -146,15 +142,13 @@ bool qx4716fp_readingsLog::write(const QList<Row> &rows, QString *error)
         *error = QStringLiteral("The readings log is not open.");
         return false;
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_lastCheck >= checkMilliseconds) {
-        m_lastCheck = now;
-        const QString vanished = qx4716fp_recordingFile::vanishedReason(m_path, m_identity);
-        if (!vanished.isEmpty()) {
-            *error = vanished;
-            close();
-            return false;
-        }
+    // A write into a removed folder would succeed and be lost: one status call per batch of
+    // rows (at most 20 a second) notices it.
+    const QString vanished = qx4716fp_recordingFile::vanishedReason(m_path, m_identity);
+    if (!vanished.isEmpty()) {
+        *error = vanished;
+        close();
+        return false;
     }
     QByteArray bytes;
     for (const Row &row : rows)

@@ -66,6 +66,5 @@ private:
     QFile m_file;
     QString m_path;
     qx4716fp_recordingFile::Identity m_identity;
-    qint64 m_lastCheck = 0; // ms since the epoch of the last check that the file is still there
     uint64_t m_rows = 0;
 };

@@ -12,7 +12,8 @@
 QX_EXTERN_C_BEGIN
 
 /* Information block of an open carrier. Only the card positions are read by the panel. */
-typedef struct CarrierInfo {
+typedef struct CarrierInfo
+{
     ViByte reserved[256];
     ViInt32 fcCount; /* N, the number of card positions, at byte 256 */
     /* N + 1 ViUInt16 model codes follow at byte 260: entry 0 is the carrier's own code, entry i
@@ -36,20 +37,23 @@ typedef void *(QX_CALL *qx2150_getInterface_t)(CarrierHandle *handle, ViInt32 in
 typedef ViStatus(QX_CALL *qx2150_readFcReg16_t)(CarrierHandle *handle, ViUInt16 fcPosition,
                                                 ViInt32 offset, ViUInt16 *value);
 
-struct CarrierHandle {
+struct CarrierHandle
+{
     CarrierInfo *info;                  /* byte 0 */
     void *reserved[7];                  /* bytes 8 to 63, the library's own */
     qx2150_getInterface_t getInterface; /* byte 64 */
 };
 
 /* Operation table 1, version 1, as returned by getInterface(handle, 1, 1). */
-typedef struct CarrierOps1 {
+typedef struct CarrierOps1
+{
     void *reserved[4];                /* bytes 0 to 31 */
     qx2150_readFcReg16_t readFcReg16; /* byte 32 */
 } CarrierOps1;
 
 /* Laid out by the caller before qx2150_openCarrier; the library fills the handle. */
-typedef struct CarrierContext {
+typedef struct CarrierContext
+{
     CarrierHandle *handle; /* byte 0 */
     ViUInt16 reserved0;    /* byte 8, 0 */
     ViSession rmSession;   /* byte 12, the default resource manager session */

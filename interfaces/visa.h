@@ -75,8 +75,8 @@ QX_API ViStatus QX_CALL viOpenDefaultRM(ViPSession defaultRM);
 QX_API ViStatus QX_CALL viFindRsrc(ViSession rm, ViConstString expression, ViPFindList findList,
                                    ViPUInt32 retCount, ViChar desc[]);
 QX_API ViStatus QX_CALL viFindNext(ViFindList findList, ViChar desc[]);
-QX_API ViStatus QX_CALL viOpen(ViSession rm, ViConstRsrc name, ViAccessMode mode,
-                               ViUInt32 timeout, ViPSession vi);
+QX_API ViStatus QX_CALL viOpen(ViSession rm, ViConstRsrc name, ViAccessMode mode, ViUInt32 timeout,
+                               ViPSession vi);
 QX_API ViStatus QX_CALL viClose(ViObject vi);
 QX_API ViStatus QX_CALL viGetAttribute(ViObject vi, ViAttr attribute, void *attrState);
 

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libxkbcommon-dev fonts-dejavu-core python3
+          # the layout check of scripts/check-format.sh
+          clang-format
           # clang and its runtimes for the fuzzers (libFuzzer) of tests/fuzz
           clang libclang-rt-14-dev
           # the end-to-end tests of tests/e2e: a virtual X server, a private D-Bus session with

@@ -39,7 +39,7 @@ cmake -S . -B "$build_dir" -G Ninja -DSFP_WERROR=ON -DSFP_BUILD_TESTS=OFF -DSFP_
 cmake --build "$build_dir" --parallel "$(nproc)" --target qx4716fp
 program=$repo/$build_dir/softfrontpanel/qx4716fp
 
-work=$(mktemp -d /tmp/qx4716fp-shots.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/qx4716fp-shots.XXXXXX")
 program_pid=""
 cleanup() {
     if [ -n "$program_pid" ]; then

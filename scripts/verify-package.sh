@@ -74,7 +74,7 @@ apt-get install --simulate "$panel_deb" "$simulator_deb" >"$packages_dir/apt-sim
 echo "verify-package: apt resolves the packages' dependencies"
 
 # ---- Unpacked into a temporary root ----
-root=$(mktemp -d /tmp/qx4716fp-verify.XXXXXX)
+root=$(mktemp -d "${TMPDIR:-/tmp}/qx4716fp-verify.XXXXXX")
 program_pid=""
 cleanup() {
     if [ -n "$program_pid" ]; then

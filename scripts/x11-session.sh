@@ -42,7 +42,9 @@ x11_start_accessibility() {
     X11_BUS_PID=$(head -n 1 "$bus_file.pid")
     rm -f "$bus_file" "$bus_file.pid"
     export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    local launcher
+    launcher=$(bash "$X11_HELPERS/a11y-bus-launcher.sh") || return 1
+    "$launcher" --launch-immediately >/dev/null 2>&1 &
     X11_A11Y_PID=$!
     # The programs look the accessibility bus up when they start: wait until it answers.
     for _ in $(seq 50); do

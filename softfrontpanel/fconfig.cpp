@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "qx2150fp_app.h"
+#include "qx4716.h"
 #include "qx4716fp_recordingFile.h"
 #include "qx4716fp_setupFile.h"
 
@@ -37,11 +38,6 @@ QLabel *captionFor(const QString &text, QWidget *control, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setBuddy(control);
     return label;
-}
-
-bool isInternalGate(int gateIndex)
-{
-    return gateIndex >= 3 && gateIndex <= 5;
 }
 
 } // namespace
@@ -314,13 +310,13 @@ void fconfig::on_ok()
 
 void fconfig::gatewidth()
 {
-    width->setEnabled(isInternalGate(gatesource->currentIndex()));
+    width->setEnabled(qx4716_isInternalGate(qx4716_gateModeOf(gatesource->currentIndex())));
 }
 
 void fconfig::limitedby()
 {
     for (int i = 0; i < channelCount; ++i)
-        samples[i]->setEnabled(mode[i]->currentIndex() == 1);
+        samples[i]->setEnabled(mode[i]->currentIndex() == qx4716_STOPMODE_LIMITED);
 }
 
 void fconfig::modeSlot()

@@ -7,9 +7,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -42,8 +44,12 @@ QLineEdit *newDisplay(QLabel *caption, int channel, QWidget *parent)
 
 } // namespace
 
+static_assert(qx4716_ERRMSG_BUFLEN == DriverTextLength);
+
 qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descriptor, 0, false)
 {
+    // Every reported driver call of this panel quotes the counter card's driver texts.
+    qx2150fp_setDriverTextCall(&qx4716_error_message);
     auto *top = new QVBoxLayout;
     setPanelLayout(top);
 
@@ -63,6 +69,7 @@ qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descript
     buildStatusGroup(top);
     buildButtonGroup(top);
     setWhatsThisTexts();
+    buildOverview();
 
     connect(m_startButton, &QPushButton::clicked, this, &qx4716fp_App::startStop);
     connect(m_configButton, &QPushButton::clicked, this, &qx4716fp_App::config);
@@ -98,7 +105,8 @@ qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descript
 
     updateButtons();
     addCardIdentity();
-    m_recorder = new qx4716fp_recorder(this);
+    // Below the overview's button, above the common buttons at the foot of the column.
+    m_recorder = new qx4716fp_recorder(this, buttonColumn, buttonColumn->indexOf(whatsThisButton));
 
     connect(this, &qx4716fp_App::doMeasure, this, &qx4716fp_App::doMeasureSlot,
             Qt::QueuedConnection);
@@ -152,10 +160,21 @@ void qx4716fp_App::buildStatusGroup(QLayout *top)
     auto *row = new QHBoxLayout(group);
 
     m_status = new QLabel(QStringLiteral("Idle"), group);
+    // A halted run shows the driver's own text here: characters, never markup.
+    m_status->setTextFormat(Qt::PlainText);
     QFont bold = m_status->font();
     bold.setWeight(QFont::Bold);
     m_status->setFont(bold);
-    row->addWidget(m_status);
+    m_lastRun = new QLabel(group);
+    m_lastRun->setObjectName(QStringLiteral("lastRun"));
+    m_lastRun->setTextFormat(Qt::PlainText);
+    m_lastRun->setWhatsThis(QStringLiteral(
+        "Tells how and when the last run ended and how long it lasted; while an internal gate "
+        "counts, how much of its width has passed."));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(m_status);
+    texts->addWidget(m_lastRun);
+    row->addLayout(texts);
     row->addStretch();
 
     auto *leds = new QGridLayout;
@@ -191,6 +210,21 @@ void qx4716fp_App::buildButtonGroup(QLayout *top)
     row->addStretch();
     for (QPushButton *button : {m_configButton, m_startButton, m_trigButton})
         button->setFocusPolicy(Qt::StrongFocus);
+    // Keys for the three buttons, as shortcuts of the window: a button's own shortcut would go
+    // with every change of its caption. A disabled button ignores its key as it ignores a click.
+    const std::pair<QPushButton *, QKeySequence> keys[] = {
+        {m_startButton, QKeySequence(Qt::Key_F5)},
+        {m_trigButton, QKeySequence(Qt::Key_F6)},
+        {m_configButton, QKeySequence(Qt::CTRL | Qt::Key_Comma)}};
+    for (const auto &[button, key] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->animateClick();
+        });
+    }
+    // Space or Enter then starts counting as soon as the panel is shown.
+    m_startButton->setFocus();
 }
 
 void qx4716fp_App::setWhatsThisTexts()

@@ -2,6 +2,7 @@
 // status, the configuration, start and trigger buttons, and the acquisition state behind them.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
 
@@ -9,6 +10,8 @@
 
 #include "qx2150fp_AppFC.h"
 #include "qx4716.h"
+#include "qx4716fp_channelStatistics.h"
+#include "qx4716fp_runReport.h"
 
 class QComboBox;
 class QGroupBox;
@@ -18,6 +21,7 @@ class QPushButton;
 class QTabWidget;
 class fconfig;
 class qx2150fp_led;
+class qx4716fp_overview;
 class qx4716fp_recorder;
 
 // The driver's data-ready callback, run on the driver's own thread with the panel as `userData`.
@@ -70,6 +74,8 @@ public:
     qx2150fp_led *m_limitLed[channelCount] = {};
     QLabel *m_countLabel[channelCount] = {};
     QLabel *m_status = nullptr; // acquisition state text
+    // Under the state text: how and when the last run ended, or an internal gate's progress.
+    QLabel *m_lastRun = nullptr;
     qx2150fp_led *m_clockLed = nullptr;
     qx2150fp_led *m_overwriteLed = nullptr;
     qx2150fp_led *m_tiLed = nullptr;
@@ -104,6 +110,13 @@ public:
     ViUInt32 m_lastCount[channelCount] = {};
     ViUInt16 m_pcntError[channelCount] = {}; // 1 when the pulse counter reported an error
 
+    // Statistics of every channel since Start, fed with each batch of intervals (or each pulse
+    // reading in pulse-count mode): what the overview shows, and what other windows read.
+    qx4716fp_channelStatistics m_statistics[channelCount];
+    // The overview of all enabled channels, a window of its own, and the checkable button in the
+    // right-hand column that shows it. Whether it is open is remembered from run to run.
+    qx4716fp_overview *m_overview = nullptr;
+    QPushButton *m_overviewButton = nullptr;
     // The card's identity as the About dialog shows it.
     QString m_cardModel, m_cardSerial, m_cardRevision;
     // The readings log, the raw capture and "Copy All".
@@ -112,6 +125,11 @@ public:
     // Demo mode: the run ends by itself after the gate width, of which m_demoRemaining ms remain.
     bool m_demoGateLimited = false;
     double m_demoRemaining = 0;
+    // Demo mode: state of the generator behind the demo's intervals, so that its statistics vary.
+    quint32 m_demoSeed = 1;
+
+    // The last run's ending as m_lastRun words it.
+    qx4716fp_runReport m_runReport;
 
 signals:
     // Emitted from the driver's thread; delivered to doMeasureSlot() by a queued connection.
@@ -146,6 +164,28 @@ private:
     // Sets the list from a value read from the card, remembering a value outside its entries.
     void setFromCard(QComboBox *list, int index);
 
+    // The overview: its button and window, and its refresh on every tick, where the tabs'
+    // frequency resolution is handed in.
+    void buildOverview();
+    void showOverview(bool show);
+    void refreshOverview(double frequencyResolution);
+    double m_overviewResolution = 1e-3; // the tabs' latest, for showing the overview at once
+    // Demo mode: ten intervals per refresh that match the demo's figures, into the statistics.
+    void addDemoStatistics();
+    // Records how the run under way ended (only its first ending counts) and shows it.
+    void endRun(qx4716fp_runReport::Ending ending, const QString &detail = QString());
+    // m_lastRun's text: the internal gate's progress while it counts, else the last ending.
+    void showRunLine();
+    // After a failed qx4716_startDAQ: true when the card runs all the same.
+    bool cardRuns();
+
     // Values read from the card that no entry of their list represents.
     QHash<const QComboBox *, int> m_rawCardValues;
+
+    // A run is under way whose ending is not recorded yet.
+    bool m_runOpen = false;
+    // What the next stop path records: the user, unless a sample limit stops the run.
+    qx4716fp_runReport::Ending m_stopEnding = qx4716fp_runReport::Ending::User;
+    QElapsedTimer m_runClock;  // since the start
+    QElapsedTimer m_gateClock; // since the card began counting (card mode)
 };

@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTime>
 
 #include "fconfig.h"
 #include "qx2150fp_app.h"
@@ -26,6 +28,9 @@ constexpr qint32 callbackCeiling = 5;
 constexpr int drainIterations = 1000;
 
 constexpr int tickMilliseconds = 50;
+
+// Gate source entries from this index on are the internal gates, whose length is the width.
+constexpr int firstInternalGate = 3;
 
 } // namespace
 
@@ -69,6 +74,8 @@ void qx4716fp_App::startStop()
             qx4716_stopDAQ(d_vi);
         resetdaq();
         m_startButton->setEnabled(true);
+        endRun(m_stopEnding);
+        m_stopEnding = qx4716fp_runReport::Ending::User;
         updateGUI();
         m_recorder->runEnded();
         return;
@@ -87,10 +94,17 @@ void qx4716fp_App::startStop()
         m_totalCount[i] = 0;
         m_longest[i] = 0;
         m_shortest[i] = 1e38;
+        m_statistics[i].reset(m_cfgdlg->pcnt->isChecked()
+                                  ? qx4716fp_channelStatistics::Kind::PulseReadings
+                                  : qx4716fp_channelStatistics::Kind::Intervals);
     }
 
+    m_runOpen = true;
+    m_runClock.start();
+    m_gateClock.invalidate();
+
     if (demoMode) {
-        m_demoGateLimited = m_cfgdlg->gatesource->currentIndex() == 3;
+        m_demoGateLimited = m_cfgdlg->gatesource->currentIndex() == qx4716_GATESOURCE_INTERNAL;
         m_demoRemaining = m_cfgdlg->width->value() * 1000;
         m_daqState = qx4716_DAQSTATE_COUNTING;
     } else {
@@ -102,12 +116,66 @@ void qx4716fp_App::startStop()
                         "m_cfgdlg->lpen->isChecked()?LP_FIFO_THRESHOLD:FC_FIFO_THRESHOLD)");
         checkDriverCall(qx4716_installAcquisitionCallback(d_vi, measure_callback, this),
                         "qx4716_installAcquisitionCallback (d_vi, measure_callback, this)");
-        checkDriverCall(qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR),
-                        "qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR)");
+        const ViStatus started = qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR);
+        checkDriverCall(started, "qx4716_startDAQ(d_vi, qx4716_CONTINUE_AFTER_ERROR)");
+        if (started < 0 && !cardRuns()) {
+            // The user chose to go on, but there is no run to show: the panel stays idle rather
+            // than show a running button over an idle card.
+            m_startButton->setChecked(false);
+            endRun(qx4716fp_runReport::Ending::NotStarted, QStringLiteral("qx4716_startDAQ"));
+            updateGUI();
+            return;
+        }
     }
     m_recorder->runStarted();
     m_timer.start(tickMilliseconds);
     updateGUI();
+}
+
+bool qx4716fp_App::cardRuns()
+{
+    // Not reported: the failed start has had its box already.
+    const ViStatus status =
+        qx4716_getDAQstatus(d_vi, &m_daqState, &m_errorFlags, &m_limitFlags, &m_pending);
+    return status >= 0 &&
+           (m_daqState == qx4716_DAQSTATE_WAITING || m_daqState == qx4716_DAQSTATE_COUNTING);
+}
+
+void qx4716fp_App::endRun(qx4716fp_runReport::Ending ending, const QString &detail)
+{
+    if (!m_runOpen)
+        return;
+    m_runOpen = false;
+    const int gate = m_cfgdlg->gatesource->currentIndex();
+    m_runReport.ending = ending;
+    m_runReport.at = QTime::currentTime();
+    m_runReport.seconds = double(m_runClock.elapsed()) / 1000;
+    m_runReport.internalGate = gate >= firstInternalGate;
+    m_runReport.gateWidth = m_cfgdlg->width->value();
+    m_runReport.errorFlags = m_errorFlags;
+    m_runReport.detail = detail;
+    showRunLine();
+}
+
+void qx4716fp_App::showRunLine()
+{
+    const int gate = m_cfgdlg->gatesource->currentIndex();
+    const bool counting = m_runOpen && m_startButton->isChecked() &&
+                          m_daqState == qx4716_DAQSTATE_COUNTING && gate >= firstInternalGate;
+    if (!counting) {
+        m_lastRun->setText(m_runReport.text());
+        return;
+    }
+    const double width = m_cfgdlg->width->value();
+    double elapsed = 0;
+    if (demoMode) {
+        elapsed = width - m_demoRemaining / 1000;
+    } else {
+        if (!m_gateClock.isValid())
+            m_gateClock.start();
+        elapsed = double(m_gateClock.elapsed()) / 1000;
+    }
+    m_lastRun->setText(qx4716fp_runReport::gateText(elapsed, width));
 }
 
 void qx4716fp_App::trig()
@@ -146,6 +214,13 @@ void qx4716fp_App::updateMeasureIn()
 
     if (m_errorFlags != 0 || m_daqState == qx4716_DAQSTATE_STOPPED) {
         // The run has ended by the gate, the limit or an error: fetch what is still waiting.
+        using Ending = qx4716fp_runReport::Ending;
+        if (m_errorFlags != 0)
+            endRun(Ending::Errors);
+        else if (m_limitFlags != 0)
+            endRun(Ending::SampleLimit);
+        else
+            endRun(m_cfgdlg->gatesource->currentIndex() != 0 ? Ending::Gate : Ending::CardStopped);
         m_startButton->setChecked(false);
         m_timer.stop();
         flushMeasure();
@@ -170,6 +245,7 @@ void qx4716fp_App::updateMeasureIn()
             m_status->setText(QStringLiteral("0x") +
                               QString::number(quint64(qint64(savedStatus)), 16));
         }
+        endRun(qx4716fp_runReport::Ending::Halted, m_status->text());
     }
 }
 
@@ -189,7 +265,7 @@ void qx4716fp_App::flushMeasure()
 void qx4716fp_App::updateButtons()
 {
     if (m_startButton->isChecked()) {
-        m_startButton->setText(m_cfgdlg->gatesource->currentIndex() == 0
+        m_startButton->setText(m_cfgdlg->gatesource->currentIndex() == qx4716_GATESOURCE_MANUAL
                                    ? QStringLiteral("Stop Counting")
                                    : QStringLiteral("Abort Counting"));
         m_configButton->setEnabled(false);
@@ -198,4 +274,5 @@ void qx4716fp_App::updateButtons()
         m_startButton->setText(QStringLiteral("Start Counting"));
         m_configButton->setEnabled(true);
     }
+    showRunLine();
 }

@@ -12,34 +12,17 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include <iterator>
-
 #include "fconfig.h"
 
-namespace {
-
-// gatesource index -> gatemode the card takes.
-constexpr ViInt16 gateModes[] = {0, 2, 3, 4, 12, 13};
-constexpr int gateModeCount = int(std::size(gateModes));
-
-bool isInternalGate(int gateIndex)
-{
-    return gateIndex >= 3;
-}
-
-} // namespace
-
+// The gatesource list holds the gate sources in their order.
 ViInt16 qx4716fp_App::gateModeFor(int gateIndex)
 {
-    return gateIndex >= 0 && gateIndex < gateModeCount ? gateModes[gateIndex] : 0;
+    return qx4716_gateModeOf(gateIndex);
 }
 
 int qx4716fp_App::gateIndexFor(ViInt16 gateSource)
 {
-    for (int i = 0; i < gateModeCount; ++i)
-        if (gateModes[i] == gateSource)
-            return i;
-    return 0;
+    return qx4716_gateSourceOf(gateSource);
 }
 
 int qx4716fp_App::cardValue(const QComboBox *list) const
@@ -74,17 +57,18 @@ void qx4716fp_App::readConfig()
     }
 
     for (ViInt16 i = 0; i < channelCount; ++i) {
-        ViInt16 Edge_Mode = ViInt16(cardValue(dlg->edges[i]) + 1);
-        ViInt16 Count_Mode = dlg->startMode[i]->isChecked() ? 1 : 0;
+        ViInt16 Edge_Mode = qx4716_edgeModeOf(cardValue(dlg->edges[i]));
+        ViInt16 Count_Mode = dlg->startMode[i]->isChecked() ? qx4716_COUNTMODE_SYNCHRONOUS_START
+                                                            : qx4716_COUNTMODE_OWN_START;
         ViInt16 Start_Mode = ViInt16(cardValue(dlg->triggermode[i]));
         ViInt16 Stop_Mode = ViInt16(cardValue(dlg->mode[i]));
         checkDriverCall(
             qx4716_getTICNTconf(d_vi, i + 1, &Edge_Mode, &Count_Mode, &Start_Mode, &Stop_Mode),
             "qx4716_getTICNTconf(d_vi, i+1, &Edge_Mode, &Count_Mode, &Start_Mode, &Stop_Mode)");
         // An idle interval counter (Edge_Mode 0) keeps the edges the dialog shows.
-        if (Edge_Mode > 0)
-            setFromCard(dlg->edges[i], Edge_Mode - 1);
-        dlg->startMode[i]->setChecked(Count_Mode != 0);
+        if (Edge_Mode > qx4716_EDGEMODE_NONE)
+            setFromCard(dlg->edges[i], qx4716_edgeChoiceOf(Edge_Mode));
+        dlg->startMode[i]->setChecked(Count_Mode != qx4716_COUNTMODE_OWN_START);
         setFromCard(dlg->triggermode[i], Start_Mode);
         setFromCard(dlg->mode[i], Stop_Mode);
 
@@ -145,17 +129,20 @@ void qx4716fp_App::writeConfig()
 
     const bool pulseCount = dlg->pcnt->isChecked();
     for (ViInt16 i = 0; i < channelCount; ++i) {
-        const bool limited = cardValue(dlg->mode[i]) != 0;
+        const bool limited = cardValue(dlg->mode[i]) != qx4716_STOPMODE_UNLIMITED;
         auto setLimit = [&] {
             checkDriverCall(qx4716_setLimitCnt(d_vi, i + 1, ViInt16(dlg->samples[i]->value())),
                             "qx4716_setLimitCnt(d_vi, i+1, m_cfgdlg->samples[i]->value())");
         };
         auto idleIntervalCounter = [&] {
-            checkDriverCall(qx4716_setTICNTconf(d_vi, i + 1, qx4716_EDGEMODE_NONE, 0, 0, 0),
-                            "qx4716_setTICNTconf(d_vi, i+1, qx4716_EDGEMODE_NONE, 0, 0, 0)");
+            checkDriverCall(
+                qx4716_setTICNTconf(d_vi, i + 1, qx4716_EDGEMODE_NONE, qx4716_COUNTMODE_OWN_START,
+                                    qx4716_STARTMODE_GATE_ONLY, qx4716_STOPMODE_UNLIMITED),
+                "qx4716_setTICNTconf(d_vi, i+1, qx4716_EDGEMODE_NONE, 0, 0, 0)");
         };
         auto enablePulseCounter = [&] {
-            checkDriverCall(qx4716_setPCNTconf(d_vi, i + 1, 1), "qx4716_setPCNTconf(d_vi, i+1, 1)");
+            checkDriverCall(qx4716_setPCNTconf(d_vi, i + 1, qx4716_PCNT_ON),
+                            "qx4716_setPCNTconf(d_vi, i+1, 1)");
         };
 
         if (pulseCount) {
@@ -166,10 +153,12 @@ void qx4716fp_App::writeConfig()
             idleIntervalCounter();
         } else if (dlg->chenable[i]->isChecked()) {
             enablePulseCounter();
-            checkDriverCall(qx4716_setTICNTconf(d_vi, i + 1, ViInt16(cardValue(dlg->edges[i]) + 1),
-                                                dlg->startMode[i]->isChecked() ? 1 : 0,
-                                                ViInt16(cardValue(dlg->triggermode[i])),
-                                                ViInt16(cardValue(dlg->mode[i]))),
+            checkDriverCall(qx4716_setTICNTconf(
+                                d_vi, i + 1, qx4716_edgeModeOf(cardValue(dlg->edges[i])),
+                                dlg->startMode[i]->isChecked() ? qx4716_COUNTMODE_SYNCHRONOUS_START
+                                                               : qx4716_COUNTMODE_OWN_START,
+                                ViInt16(cardValue(dlg->triggermode[i])),
+                                ViInt16(cardValue(dlg->mode[i]))),
                             "qx4716_setTICNTconf(d_vi, i+1, m_cfgdlg->edges[i]->currentIndex() + "
                             "1, m_cfgdlg->startMode[i]->isChecked()?1:0, "
                             "m_cfgdlg->triggermode[i]->currentIndex(), "
@@ -200,9 +189,8 @@ void qx4716fp_App::writeConfig()
     checkDriverCall(qx4716_setCOMTrig(d_vi, ViInt16(cardValue(dlg->trigsource))),
                     "qx4716_setCOMTrig(d_vi, m_cfgdlg->trigsource->currentIndex())");
 
-    const int gateIndex = dlg->gatesource->currentIndex();
-    const ViInt16 gatemode = gateModeFor(gateIndex);
-    if (gateIndex > 2)
+    const ViInt16 gatemode = gateModeFor(dlg->gatesource->currentIndex());
+    if (qx4716_isInternalGate(gatemode))
         checkDriverCall(qx4716_setIGATE(d_vi, dlg->width->value(), gatemode),
                         "qx4716_setIGATE(d_vi, m_cfgdlg->width->value(), gatemode)");
     else
@@ -224,7 +212,8 @@ void qx4716fp_App::adaptToMode()
 {
     const bool pulseCount = m_cfgdlg->pcnt->isChecked();
     const bool gatedFrequency =
-        isInternalGate(m_cfgdlg->gatesource->currentIndex()) && m_cfgdlg->width->value() > 0;
+        qx4716_isInternalGate(gateModeFor(m_cfgdlg->gatesource->currentIndex())) &&
+        m_cfgdlg->width->value() > 0;
     const QString caption =
         pulseCount ? QStringLiteral("Pulses counted") : QStringLiteral("Intervals Found");
 

@@ -30,9 +30,6 @@ void showText(QLineEdit *display, const QString &text)
         display->setText(text);
 }
 
-// Gate source entries from this index on are the internal gates, whose length is `width`.
-constexpr int firstInternalGate = 3;
-
 } // namespace
 
 int qx4716fp_App::updateMeasure()
@@ -52,12 +49,21 @@ int qx4716fp_App::updateMeasure()
             m_totalCount[i] += 10;
             m_lastCount[i] = 10;
         }
+        addDemoStatistics();
         return 0;
     }
 
+    const ViUInt16 earlierErrors = m_errorFlags;
     m_lastStatus = qx4716_getDAQstatus(d_vi, &m_daqState, &m_errorFlags, &m_limitFlags, &m_pending);
     if (m_lastStatus < 0)
         return 0;
+    // The card dropped its oldest data: whatever comes next does not follow on from what came
+    // before, so the Allan series start again. The bit stays set; only its arrival counts.
+    if ((m_errorFlags & qx4716_DAQERR_OVERWRITE) && !(earlierErrors & qx4716_DAQERR_OVERWRITE)) {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (qx4716fp_channelStatistics &statistics : m_statistics)
+            statistics.markDataLost(now);
+    }
 
     const bool pulses = m_cfgdlg->pcnt->isChecked();
     ViUInt32 counts[channelCount] = {};
@@ -79,8 +85,11 @@ int qx4716fp_App::updateMeasure()
         m_pcntError[i] = status == qx4716_WARN_PCNT_ERROR ? 1 : 0;
         // A count above the buffer's size cannot be believed beyond the buffer: the scan and the
         // totals both take what the buffer holds.
-        if (!pulses && counts[i] > 0)
+        if (!pulses && counts[i] > 0) {
             batch[i] = qx4716fp_intervalScan::scan(dataBuffer[i], counts[i], qx4716_MAX_INTERVALS);
+            // The same values, while the scan has left them in the cache.
+            m_statistics[i].addValues(dataBuffer[i], batch[i].count);
+        }
     }
 
     for (int i = 0; i < channelCount; ++i) {
@@ -89,6 +98,11 @@ int qx4716fp_App::updateMeasure()
         if (pulses) {
             m_totalCount[i] = counts[i];
             m_lastCount[i] = counts[i];
+            // A reading the counter reported as faulty is shown as "-" and taken into nothing.
+            if (!m_pcntError[i]) {
+                const double reading = counts[i];
+                m_statistics[i].addValues(&reading, 1);
+            }
             continue;
         }
         m_lastSum[i] = batch[i].sum;
@@ -110,6 +124,27 @@ int qx4716fp_App::updateMeasure()
     return m_pending > ViUInt32(INT_MAX) ? INT_MAX : int(m_pending);
 }
 
+void qx4716fp_App::addDemoStatistics()
+{
+    // Per refresh 19 and 21 ms once and four pairs about 20 ms, so that shortest, longest and
+    // mean are the demo's own figures while the spread moves.
+    for (qx4716fp_channelStatistics &statistics : m_statistics) {
+        if (statistics.kind() == qx4716fp_channelStatistics::Kind::PulseReadings) {
+            const double reading = double(m_totalCount[&statistics - m_statistics]);
+            statistics.addValues(&reading, 1);
+            continue;
+        }
+        double values[10] = {0.019, 0.021};
+        for (int k = 2; k < 10; k += 2) {
+            m_demoSeed = m_demoSeed * 1664525u + 1013904223u;
+            const double offset = 0.001 * double(m_demoSeed >> 8) / double(1u << 24);
+            values[k] = 0.020 - offset;
+            values[k + 1] = 0.020 + offset;
+        }
+        statistics.addValues(values, 10);
+    }
+}
+
 void qx4716fp_App::updateGUI()
 {
     for (;;) {
@@ -117,7 +152,7 @@ void qx4716fp_App::updateGUI()
         const bool pulses = m_cfgdlg->pcnt->isChecked();
         const int gate = m_cfgdlg->gatesource->currentIndex();
         const double width = m_cfgdlg->width->value();
-        const bool gatedByWidth = gate >= firstInternalGate && width > 0;
+        const bool gatedByWidth = qx4716_isInternalGate(gateModeFor(gate)) && width > 0;
         // Frequencies are shown to a thousandth of the gate's own resolution.
         const double resolution = (gatedByWidth ? 1 / width : 1.0) / 1000;
 
@@ -148,8 +183,7 @@ void qx4716fp_App::updateGUI()
                 double currentFrequency = current == 0 ? 0.0 : 1 / current;
                 double meanFrequency = mean == 0 ? 0.0 : 1 / mean;
                 // With both edges active an interval is half a period.
-                const int edges = m_cfgdlg->edges[i]->currentIndex();
-                if (edges == 2 || edges == 3) {
+                if (qx4716_countsBothEdges(qx4716_edgeModeOf(m_cfgdlg->edges[i]->currentIndex()))) {
                     currentFrequency /= 2;
                     meanFrequency /= 2;
                 }
@@ -161,7 +195,7 @@ void qx4716fp_App::updateGUI()
             if (m_limitFlags & (1u << i)) {
                 m_limitLed[i]->setValue(1);
                 // Under the manual gate a channel at its limit ends the run.
-                if (gate == 0)
+                if (gate == qx4716_GATESOURCE_MANUAL)
                     limitStop = true;
             } else {
                 m_limitLed[i]->setValue(0);
@@ -177,6 +211,7 @@ void qx4716fp_App::updateGUI()
         m_tiLed->setValue(m_errorFlags & qx4716_DAQERR_TIME_INTERVAL);
         m_pcntErrLed->setValue(m_errorFlags & qx4716_DAQERR_PULSE_COUNTER);
         m_clockLed->setValue(m_errorFlags & qx4716_DAQERR_CLOCK);
+        refreshOverview(resolution);
 
         updateButtons();
         m_recorder->refreshed();
@@ -184,6 +219,7 @@ void qx4716fp_App::updateGUI()
         if (!limitStop || !m_startButton->isChecked())
             return;
         m_startButton->setChecked(false);
+        m_stopEnding = qx4716fp_runReport::Ending::SampleLimit;
         startStop();
         updateMeasure();
     }

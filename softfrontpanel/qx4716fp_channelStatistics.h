@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class qx4716fp_channelStatistics
 {
@@ -55,7 +56,52 @@ public:
     bool allanRestarted() const;
     QDateTime allanRestartTime() const;
 
+    // The sum of the squared second differences x[j] - 2 x[j-m] + x[j-2m], j = 0 .. terms-1:
+    // the inner loop of one averaging factor, public so that it can be timed on its own.
+    static double squaredSecondDifferences(const double *x, size_t m, size_t terms);
+
 private:
-    // Fixed-size state: ring buffers of 2m values per factor, running window sums and the
-    // compensated sums of squares, all relative to a reference value of the series.
+    // A sum with Neumaier's compensation: long runs add millions of partial sums of very
+    // different size, and the variance is a small difference of two of them.
+    struct CompensatedSum
+    {
+        double sum = 0.0;
+        double compensation = 0.0;
+        void add(double x);
+        double value() const { return sum + compensation; }
+    };
+
+    // The series is kept as its running sum X_k = sum_{i<k} (d_i - reference), the "phase" of
+    // the interval data. Each Allan term is a second difference X_k - 2 X_{k-m} + X_{k-2m}, so
+    // one history of the last 2 x 10000 sums serves all five factors, and the rounding of the
+    // running sum cancels out of every term instead of piling up over the run.
+    static constexpr uint64_t historySize = 32768; // a power of two above 2 x 10000
+    static constexpr uint64_t historyMask = historySize - 1;
+    // Values taken in one go: pass one writes their sums, then each factor runs over them while
+    // they are in the first-level cache. Small enough that no needed sum is overwritten.
+    static constexpr uint64_t chunkSize = 4096;
+    static_assert(historySize >= 2 * 10000 + chunkSize);
+
+    void addChunk(const double *values, size_t n);
+
+    Kind m_kind = Kind::Intervals;
+
+    // The whole run, relative to its first value.
+    uint64_t m_count = 0;
+    double m_reference = 0.0;
+    CompensatedSum m_sum;        // of value - reference
+    CompensatedSum m_sumSquares; // of (value - reference)^2
+    double m_minimum = 0.0;
+    double m_maximum = 0.0;
+
+    // The current Allan series, relative to its own first value. The history holds every sum
+    // twice, at k mod size and at k mod size + size, so that the three sums of a term are always
+    // contiguous runs and the factor loops need no wrap-around test.
+    uint64_t m_seriesCount = 0;
+    double m_seriesReference = 0.0;
+    double m_phase = 0.0;
+    std::vector<double> m_history; // 2 x historySize, allocated once
+    std::array<CompensatedSum, allanFactorCount> m_allanSums;
+    bool m_restarted = false;
+    QDateTime m_restartTime;
 };

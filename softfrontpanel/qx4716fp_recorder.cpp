@@ -3,6 +3,7 @@
 #include "qx4716fp_recorder.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include "qx2150fp_led.h"
 #include "qx2150fp_toggleButton.h"
 #include "qx4716fp_App.h"
+#include "qx4716fp_overviewModel.h"
 #include "qx4716fp_rawCapture.h"
 #include "qx4716fp_recordDialog.h"
 #include "qx4716fp_setupFile.h"
@@ -46,24 +48,19 @@ QString fileName(const QString &path)
 
 } // namespace
 
-qx4716fp_recorder::qx4716fp_recorder(qx4716fp_App *panel)
+qx4716fp_recorder::qx4716fp_recorder(qx4716fp_App *panel, QBoxLayout *column, int at)
     : QObject(panel), m_capture(std::make_unique<qx4716fp_rawCapture>()), m_panel(panel)
 {
-    auto *row = qobject_cast<QHBoxLayout *>(panel->m_buttons->layout());
-    m_recordButton = new qx2150fp_toggleButton(QStringLiteral("Record"), panel->m_buttons);
-    m_copyButton = new QPushButton(QStringLiteral("Copy All"), panel->m_buttons);
+    m_recordButton = new qx2150fp_toggleButton(QStringLiteral("Record"), panel);
+    m_copyButton = new QPushButton(QStringLiteral("Copy All"), panel);
+    m_recordButton->setObjectName(QStringLiteral("recordButton"));
+    m_copyButton->setObjectName(QStringLiteral("copyAllButton"));
     m_recordButton->setWhatsThis(QStringLiteral(
         "Records the figures to a readings log and every interval to a raw capture file"));
-    m_copyButton->setWhatsThis(QStringLiteral("Copies every channel's figures with their names and "
-                                              "units to the clipboard (Ctrl+Shift+C)"));
-    // After the panel's own buttons, before the closing stretch.
-    const int at = row ? row->count() - 1 : 0;
-    if (row) {
-        row->insertSpacing(at, 20);
-        row->insertWidget(at + 1, m_recordButton);
-        row->insertSpacing(at + 2, 20);
-        row->insertWidget(at + 3, m_copyButton);
-    }
+    m_copyButton->setWhatsThis(QStringLiteral("Copies every channel's figures with their names "
+                                              "and units to the clipboard (Ctrl+Shift+C)"));
+    column->insertWidget(at, m_recordButton);
+    column->insertWidget(at + 1, m_copyButton);
     for (QPushButton *button : {m_recordButton, m_copyButton})
         button->setFocusPolicy(Qt::StrongFocus);
 
@@ -305,8 +302,12 @@ qx4716fp_readingsLog::Row qx4716fp_recorder::rowFor(int i) const
     row.errors = p->m_errorFlags;
     row.limitReached = (p->m_limitFlags & (1u << i)) != 0;
     row.pulseCounterError = p->m_pcntError[i] == 1;
-    row.allan.fill(none);
-    row.sigma = row.peakToPeak = none;
+    const qx4716fp_channelStatistics &statistics = p->m_statistics[i];
+    row.sigma = statistics.count() >= 2 ? statistics.standardDeviation() : none;
+    row.peakToPeak = statistics.count() ? statistics.peakToPeak() : none;
+    for (int k = 0; k < qx4716fp_readingsLog::allanFactorCount; ++k)
+        row.allan[size_t(k)] =
+            statistics.hasAllanDeviation(k) ? statistics.allanDeviation(k) : none;
 
     const bool gatedByWidth =
         dlg->gatesource->currentIndex() >= firstInternalGate && dlg->width->value() > 0;
@@ -384,15 +385,20 @@ QString qx4716fp_recorder::copyAllText() const
     for (int i = 0; i < qx4716_CHANNELS; ++i) {
         if (!p->m_cfgdlg->chenable[i]->isChecked())
             continue;
-        lines << QStringList{QStringLiteral("Ch%1").arg(i + 1),
-                             p->m_count[i]->text(),
-                             p->m_minInterval[i]->text(),
-                             p->m_avgInterval[i]->text(),
-                             p->m_maxInterval[i]->text(),
-                             p->m_curFreq[i]->text(),
-                             p->m_avgFreq[i]->text(),
-                             lit(p->m_pcntLed[i]),
-                             lit(p->m_limitLed[i])}
+        const qx4716fp_channelStatistics &statistics = p->m_statistics[i];
+        auto spread = [&statistics](bool valid, double seconds) {
+            return valid ? qx4716fp_overviewModel::formatSpread(seconds) : QStringLiteral("\u2014");
+        };
+        QStringList spreads = {spread(statistics.count() >= 2, statistics.standardDeviation()),
+                               spread(statistics.count() > 0, statistics.peakToPeak())};
+        for (int k = 0; k < qx4716fp_channelStatistics::allanFactorCount; ++k)
+            spreads << spread(statistics.hasAllanDeviation(k), statistics.allanDeviation(k));
+        lines << (QStringList{QStringLiteral("Ch%1").arg(i + 1), p->m_count[i]->text(),
+                              p->m_minInterval[i]->text(), p->m_avgInterval[i]->text(),
+                              p->m_maxInterval[i]->text(), p->m_curFreq[i]->text(),
+                              p->m_avgFreq[i]->text(), lit(p->m_pcntLed[i]),
+                              lit(p->m_limitLed[i])} +
+                  spreads)
                      .join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -14,6 +14,7 @@
 #include "qx4716.h"
 #include "qx4716fp_readingsLog.h"
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class qx4716fp_App;
@@ -25,9 +26,9 @@ class qx4716fp_recorder : public QObject
     Q_OBJECT
 
 public:
-    // Adds its controls after the panel's own buttons and its status line beside the panel's
-    // acquisition state.
-    explicit qx4716fp_recorder(qx4716fp_App *panel);
+    // Adds its two buttons to `column` from index `at` on, and its status line beside the
+    // panel's acquisition state.
+    qx4716fp_recorder(qx4716fp_App *panel, QBoxLayout *column, int at);
     ~qx4716fp_recorder() override;
 
     // Panel hooks. A run begins: an armed recording opens its files. One data read: its

@@ -118,14 +118,14 @@ QString qx4716fp_recordingFile::vanishedReason(const QString &path, const Identi
 
 QVariant qx4716fp_recordingFile::setting(const QString &key)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvane"),
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quarnel"),
                        QStringLiteral("qx4716fp"));
     return settings.value(key);
 }
 
 void qx4716fp_recordingFile::setSetting(const QString &key, const QVariant &value)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvane"),
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quarnel"),
                        QStringLiteral("qx4716fp"));
     settings.setValue(key, value);
 }

@@ -1,5 +1,5 @@
-// Construction, layout and button logic of the common front-panel window, and the library's
-// centring, message-box, driver-check and end-of-process helpers.
+// Construction, layout and button logic of the common front-panel window, and centring a window
+// on the screen.
 #include "qx2150fp_app.h"
 
 #include <QApplication>
@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,68 +16,9 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
-#include <atomic>
-#include <cstdlib>
-
 #include "qx2150fp_led.h"
-#include "qx4716.h"
-
-QString panelName;
 
 namespace {
-
-// clang-format off
-// Two grey bars, a red and a blue spot, and white marks along the bottom.
-const char *const windowIconXpm[] = {
-    "16 16 5 1",
-    "c c #ffffff",
-    "b c #0000ff",
-    "# c #808080",
-    "a c #ff0000",
-    ". c None",
-    "########....aaa.",
-    "#########..aaaaa",
-    "##########.aaaaa",
-    "#########..aaaaa",
-    "########....aaa.",
-    "................",
-    ".bbb....########",
-    "bbbbb..#########",
-    "bbbbb.##########",
-    "bbbbb..#########",
-    ".bbb....########",
-    "................",
-    "c..cc.cc.c.cc.cc",
-    "cc.cc.c..c.cc.c.",
-    "cc.cc..c.c.c..c.",
-    "cc.cc.cc.c.cc.cc",
-};
-
-// An arrow pointer with a question mark to its right.
-const char *const whatsThisXpm[] = {
-    "20 17 3 1",
-    "# c #000000",
-    ". c None",
-    "a c #ffffff",
-    "#...................",
-    "##..................",
-    "#a#..........#####..",
-    "#aa#........##...##.",
-    "#aaa#......###...###",
-    "#aaaa#.....###...###",
-    "#aaaaa#....###...###",
-    "#aaaaaa#........###.",
-    "#aaaaaaa#......###..",
-    "#aaaaaaaa#....###...",
-    "#aaaaa#####...###...",
-    "#aa#aa#.......###...",
-    "#a#.#aa#............",
-    "##..#aa#......###...",
-    "#....#aa#.....###...",
-    ".....#aa#.....###...",
-    "......##............",
-};
-// clang-format on
 
 const QString singleStartText = QStringLiteral("Starts the single-shot data acquisition");
 const QString singleStartAgainText = QStringLiteral("Starts the Single-Shot Data Acquisition");
@@ -88,41 +28,11 @@ const QString contStartText =
                    "when file storage option is turned on)</html>");
 const QString contStopText = QStringLiteral("Stops the Data Acquisition process");
 
-// A green triangle pointing right with its left edge in `column`: row r holds min(r, 11 - r) + 1
-// pixels.
-void drawStartTriangle(QImage &image, int column)
-{
-    for (int r = 0; r < 12; ++r) {
-        const int n = qMin(r, 11 - r) + 1;
-        for (int i = 0; i < n; ++i)
-            image.setPixel(column + i, r, qRgb(0x00, 0x80, 0x00));
-    }
-}
-
-QImage emptyIconImage()
-{
-    QImage image(12, 12, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 // Tooltips of the right column repeat the what's-this text.
 void setHelp(QWidget *widget, const QString &text)
 {
     widget->setWhatsThis(text);
     widget->setToolTip(widget->whatsThis());
-}
-
-QString boxTitle(const char *suffix)
-{
-    return QStringLiteral("Korvane ") + panelName + QLatin1String(suffix);
-}
-
-QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const char *titleSuffix,
-                                    const QString &text, QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box(icon, boxTitle(titleSuffix), text, buttons, QApplication::activeWindow());
-    return QMessageBox::StandardButton(box.exec());
 }
 
 // A start button that was just checked shows the stop icon and locks the other button out; one
@@ -136,9 +46,6 @@ void showStartState(QPushButton *button, QPushButton *other, bool running, const
     if (!running)
         button->setEnabled(false);
 }
-
-std::atomic<bool> processEnding{false};
-qx2150fp_EndProcessHandler endProcessHandler;
 
 } // namespace
 
@@ -154,111 +61,6 @@ void centerOnScreen(QWidget *window)
     // Integer division truncating towards zero; the area's own offset is deliberately not added.
     window->move((available.width() - current.width()) / 2,
                  (available.height() - current.height()) / 2);
-}
-
-void showInfoMessage(const QString &text)
-{
-    showBox(QMessageBox::Information, " SFP Info message", text, QMessageBox::Ok);
-}
-
-void showWarningMessage(const QString &text)
-{
-    showBox(QMessageBox::Warning, " SFP Warning message", text, QMessageBox::Ok);
-}
-
-void showErrorMessage(const QString &text)
-{
-    const auto answer = showBox(QMessageBox::Critical, " SFP Error message",
-                                text + QStringLiteral("\nDo you want to exit?"),
-                                QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        qx2150fp_endProcess();
-}
-
-QString driverCallMessage(ViStatus status, const char *callText, const char *driverText,
-                          int bufferSize)
-{
-    const auto length = qsizetype(qstrnlen(driverText, size_t(qMax(bufferSize - 1, 0))));
-    const QString text = QString::fromLatin1(driverText, length);
-    if (status < 0)
-        return QString::fromUtf8(callText) + QStringLiteral(" failed due to [") + text +
-               QLatin1Char(']');
-    return QStringLiteral("Warning: [") + text + QLatin1Char(']');
-}
-
-ViStatus checkDriverCall(ViStatus status, const char *callText)
-{
-    if (status == VI_SUCCESS)
-        return status;
-    // Zero-filled, so that a driver writing nothing gives an empty text.
-    ViChar driverText[qx4716_ERRMSG_BUFLEN] = {};
-    qx4716_error_message(VI_NULL, status, driverText);
-    const QString message = driverCallMessage(status, callText, driverText, qx4716_ERRMSG_BUFLEN);
-    if (status < 0)
-        showErrorMessage(message);
-    else
-        showWarningMessage(message);
-    return status;
-}
-
-void qx2150fp_endProcess()
-{
-    processEnding.store(true);
-    if (endProcessHandler)
-        endProcessHandler();
-    else
-        std::exit(0);
-}
-
-qx2150fp_EndProcessHandler qx2150fp_setEndProcessHandler(qx2150fp_EndProcessHandler handler)
-{
-    qx2150fp_EndProcessHandler previous = std::move(endProcessHandler);
-    endProcessHandler = std::move(handler);
-    return previous;
-}
-
-bool qx2150fp_isProcessEnding()
-{
-    return processEnding.load();
-}
-
-void qx2150fp_clearProcessEnding()
-{
-    processEnding.store(false);
-}
-
-QPixmap qx2150fp_app::windowIconPixmap()
-{
-    return QPixmap(windowIconXpm);
-}
-
-QPixmap qx2150fp_app::whatsThisPixmap()
-{
-    return QPixmap(whatsThisXpm);
-}
-
-QPixmap qx2150fp_app::startSinglePixmap()
-{
-    QImage image = emptyIconImage();
-    drawStartTriangle(image, 2);
-    return QPixmap::fromImage(image);
-}
-
-QPixmap qx2150fp_app::startContPixmap()
-{
-    QImage image = emptyIconImage();
-    drawStartTriangle(image, 0);
-    drawStartTriangle(image, 6);
-    return QPixmap::fromImage(image);
-}
-
-QPixmap qx2150fp_app::stopPixmap()
-{
-    QImage image = emptyIconImage();
-    for (int r = 1; r <= 10; ++r)
-        for (int c = 0; c < 12; ++c)
-            image.setPixel(c, r, qRgb(0x80, 0x00, 0x00));
-    return QPixmap::fromImage(image);
 }
 
 qx2150fp_app::qx2150fp_app() : QWidget(nullptr, Qt::Window)

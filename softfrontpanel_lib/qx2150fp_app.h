@@ -1,14 +1,14 @@
-// The family's common front-panel window (logo bar, status box, common buttons) and the library's
-// shared helpers: centring, the three message boxes, the driver-call check and the process end.
+// The family's common front-panel window (logo bar, status box, common buttons) and centring a
+// window on the screen. The messages and the process end come along for every panel that
+// includes this header.
 #pragma once
 
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
-#include "visa.h"
+#include "qx2150fp_endProcess.h"
+#include "qx2150fp_messages.h"
 
 class QCloseEvent;
 class QGroupBox;
@@ -19,48 +19,10 @@ class QVBoxLayout;
 class qx2150fp_About;
 class qx2150fp_led;
 
-// Library-wide panel name placed between "Korvane " and the fixed suffix of every message-box
-// title. Empty unless a panel assigns it.
-extern QString panelName;
-
 // Moves `window` to the middle of the available area of screen 0 (falling back to the primary
 // screen), keeping its size. The position is measured from the desktop origin, so a window larger
 // than the area gets a negative coordinate. Without any screen the position is left alone.
 void centerOnScreen(QWidget *window);
-
-// Modal boxes parented to the active window (none when no window of the application is active).
-// Each returns when the user has answered.
-void showInfoMessage(const QString &text);
-void showWarningMessage(const QString &text);
-// Appends "\nDo you want to exit?" and offers Yes and No. Yes ends the process with status 0
-// through qx2150fp_endProcess(); No returns to the caller.
-void showErrorMessage(const QString &text);
-
-// Reports the status of a driver call. `callText` is the call exactly as written at the call site
-// (a literal, e.g. "qx4716_getTimeBase(d_vi, &Time_Base)"). Status 0 does nothing at all; any other
-// status asks qx4716_error_message(VI_NULL, ...) for the driver's text and shows
-// "<callText> failed due to [<text>]" as an error (negative status) or "Warning: [<text>]" as a
-// warning (positive status). Returns `status` unchanged, so that the caller carries on with it.
-ViStatus checkDriverCall(ViStatus status, const char *callText);
-// The message checkDriverCall shows for a non-zero `status`, built from the driver's raw text
-// buffer of `bufferSize` bytes (Latin-1; the text ends at the first zero byte, and at the latest
-// before the buffer's last byte). The texts are inserted as they are, never used as a format.
-QString driverCallMessage(ViStatus status, const char *callText, const char *driverText,
-                          int bufferSize);
-
-// Ends the process with exit status 0 at once (error box Yes, giving up in the connection flow).
-// Marks the process as ending first, then runs the end-of-process handler, which by default calls
-// exit(0) and does not return. A test that replaced the handler gets control back here.
-void qx2150fp_endProcess();
-// Replaces the end-of-process handler (an empty handler restores exit(0)); returns the previous
-// one.
-using qx2150fp_EndProcessHandler = std::function<void()>;
-qx2150fp_EndProcessHandler qx2150fp_setEndProcessHandler(qx2150fp_EndProcessHandler handler);
-// True once qx2150fp_endProcess() has begun; safe to read from any thread (the driver's callback
-// checks it before touching the panel).
-bool qx2150fp_isProcessEnding();
-// Clears the ending mark again; for tests that observed qx2150fp_endProcess() through a handler.
-void qx2150fp_clearProcessEnding();
 
 // The top-level window every panel of the family derives from. The card-specific panel installs
 // its layout in the central area with setPanelLayout(); the column on the right holds the status

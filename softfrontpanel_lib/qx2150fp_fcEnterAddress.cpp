@@ -16,6 +16,9 @@
 #include "qx2150fp_app.h"
 #include "qx2150fp_fcEnterAddressFc.h"
 #include "qx2150fp_modelText.h"
+#include "qx2150fp_settingsFile.h"
+
+#include <mutex>
 
 namespace {
 
@@ -99,6 +102,9 @@ QString qx2150fp_fcEnterAddress::defaultIniPath()
     return base + QStringLiteral("\\Quarnel\\DefaultInstrDescr.ini");
 #else
     // A path with backslashes would name one odd file in the working folder here.
+    if (profile.isEmpty() && !QDir::isAbsolutePath(qEnvironmentVariable("XDG_CONFIG_HOME")) &&
+        qEnvironmentVariableIsEmpty("HOME"))
+        return QString(); // the configuration folder would be /.config at the root
     const QString base =
         profile.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                           : profile;
@@ -119,9 +125,26 @@ void qx2150fp_fcEnterAddress::countChanged()
     adjustSize();
 }
 
+// Without a path the settings are an empty copy that is never written.
+std::unique_ptr<qx2150fp_settingsFile> qx2150fp_fcEnterAddress::openIniFile() const
+{
+    if (iniPath.isEmpty()) {
+        static std::once_flag said;
+        std::call_once(said, [] {
+            qWarning("No folder for the remembered addresses (HOME is not set): the defaults are "
+                     "used and nothing is stored");
+        });
+    }
+    return std::make_unique<qx2150fp_settingsFile>(QDir::fromNativeSeparators(iniPath));
+}
+
 void qx2150fp_fcEnterAddress::loadAddresses()
 {
-    QSettings settings(QDir::fromNativeSeparators(iniPath), QSettings::IniFormat);
+    const std::unique_ptr<qx2150fp_settingsFile> file = openIniFile();
+    if (!file->readProblem().isEmpty())
+        qWarning("Remembered addresses not read, the defaults are used: %s",
+                 qPrintable(file->readProblem()));
+    QSettings &settings = file->settings();
     settings.beginGroup(modelText);
 
     for (int r = 1; r <= maxRows && rows[r - 1]; ++r) {
@@ -150,9 +173,8 @@ void qx2150fp_fcEnterAddress::saveAddresses(QStringList &descriptors, QList<int>
 {
     descriptors.clear();
     numbers.clear();
-    const QString path = QDir::fromNativeSeparators(iniPath);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings settings(path, QSettings::IniFormat);
+    const std::unique_ptr<qx2150fp_settingsFile> file = openIniFile();
+    QSettings &settings = file->settings();
     settings.beginGroup(modelText);
 
     const int active = countBox->currentIndex() + 1;
@@ -164,7 +186,6 @@ void qx2150fp_fcEnterAddress::saveAddresses(QStringList &descriptors, QList<int>
         history.removeDuplicates();
         for (int k = 1; k <= historySize; ++k)
             settings.setValue(descriptorKey(r, k), history.value(k - 1));
-
         const int number = rows[r - 1]->fcNumberBox->currentIndex();
         settings.setValue(fcNumberKey(r), number);
         if (r <= active) {
@@ -173,4 +194,17 @@ void qx2150fp_fcEnterAddress::saveAddresses(QStringList &descriptors, QList<int>
         }
     }
     settings.setValue(countKey, active);
+    if (iniPath.isEmpty())
+        return;
+
+    const bool refused = file->refusesToWrite();
+    QString problem;
+    if (file->save(&problem))
+        return;
+    // A file that is not what it should be is the user's to look at; a failed write is not worth
+    // a box: the connection goes on with what was typed either way.
+    if (refused)
+        showWarningMessage(QStringLiteral("The addresses were not stored: ") + problem);
+    else
+        qWarning("The addresses were not stored: %s", qPrintable(problem));
 }

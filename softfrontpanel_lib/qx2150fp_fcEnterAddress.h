@@ -10,7 +10,10 @@
 
 #include "qx2150fp_genFC.h"
 
+#include <memory>
+
 class QComboBox;
+class qx2150fp_settingsFile;
 class qx2150fp_fcEnterAddressFc;
 
 class qx2150fp_fcEnterAddress : public QDialog
@@ -27,15 +30,18 @@ public:
 
     // Where the remembered descriptors live: on Windows ALLUSERSPROFILE (else "c:\vxipnp") +
     // "\Quarnel\DefaultInstrDescr.ini"; elsewhere ALLUSERSPROFILE (else the user's configuration
-    // folder) + "/Quarnel/DefaultInstrDescr.ini".
+    // folder) + "/Quarnel/DefaultInstrDescr.ini", or nothing when there is no configuration
+    // folder (HOME unset).
     static QString defaultIniPath();
     // "TCPIP::<example address>::INSTR", offered when nothing is remembered for row 1.
     static QString defaultLanDescriptor();
 
-    // Fills the rows and the count from the INI file; missing or invalid entries give defaults.
+    // Fills the rows and the count from the INI file; missing or invalid entries give defaults,
+    // and so does a file that is not read (no regular file, too large: a line on stderr).
     void loadAddresses();
     // Stores every row and the count, and returns the descriptor and card number of each active
-    // row in row order.
+    // row in row order. A path that is no regular file or link to one is not written, and the
+    // user is told so.
     void saveAddresses(QStringList &descriptors, QList<int> &numbers);
 
     // Entry 0 always exists; entries 1 to 7 only for the multi-card models, else null.
@@ -48,4 +54,8 @@ public:
 
 public slots:
     void countChanged();
+
+private:
+    // The file at iniPath (an empty path, told once on stderr, gives empty settings).
+    std::unique_ptr<qx2150fp_settingsFile> openIniFile() const;
 };

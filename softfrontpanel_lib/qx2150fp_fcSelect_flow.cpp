@@ -36,6 +36,8 @@ int askWithoutEscape(QWidget *parent, const QString &title, const QString &text,
                      const QStringList &buttons)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    // The text may quote the driver's or the carrier library's error text.
+    box.setTextFormat(Qt::PlainText);
     QList<QPushButton *> added;
     for (const QString &label : buttons)
         added.append(box.addButton(label, QMessageBox::ActionRole));

@@ -33,7 +33,15 @@ QSize qx2150fp_led::minimumSizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
     const int h = metrics.height();
-    return QSize(metrics.horizontalAdvance(m_label) + h + 1 + (h + 1) / 2, h + 2);
+    // The label starts where the paint routine puts it (a = 2 at this size) and needs its whole
+    // advance, or its ink where a glyph reaches past the advance (an italic's last letter), plus
+    // one column for the antialiased edge.
+    const int textStart = 2 + h + h / 2;
+    int textWidth = 0;
+    if (!m_label.isEmpty())
+        textWidth =
+            qMax(metrics.horizontalAdvance(m_label), metrics.boundingRect(m_label).right() + 1);
+    return QSize(textStart + textWidth + 1, h + 2);
 }
 
 void qx2150fp_led::setValue(int v)

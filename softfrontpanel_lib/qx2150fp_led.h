@@ -20,6 +20,8 @@ public:
     // colour.
     qx2150fp_led(QString label, const char *onColorName, QWidget *parent = nullptr);
 
+    // Room for the lamp and the whole label as the paint routine places them, so that no caption
+    // is cut whatever the font.
     QSize minimumSizeHint() const override;
 
     // 0 is unlit, any other value lit; the value is kept as given.

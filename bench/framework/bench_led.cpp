@@ -9,20 +9,10 @@
 #include <functional>
 #include <vector>
 
+#include "fontheight.h"
 #include "qx2150fp_led.h"
 
 namespace {
-
-int pixelSizeForHeight(int height)
-{
-    for (int size = 4; size < 60; ++size) {
-        QFont font = QApplication::font();
-        font.setPixelSize(size);
-        if (QFontMetrics(font).height() == height)
-            return size;
-    }
-    return 0;
-}
 
 // Median microseconds per call of `step` over `rounds` rounds of `calls` calls each.
 double medianMicros(const std::function<void(int)> &step, int rounds, int calls)

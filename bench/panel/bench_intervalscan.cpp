@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <vector>
 
+#include "channelbuffers.h"
 #include "qx4716.h"
 #include "qx4716fp_intervalScan.h"
 
@@ -28,25 +28,15 @@ struct Plain
     return p;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
-    constexpr int channels = qx4716_CHANNELS;
-    constexpr uint32_t perChannel = qx4716_MAX_INTERVALS;
-
-    std::mt19937_64 random(4716);
-    std::uniform_real_distribution<double> interval(1e-6, 4e-3);
-    std::vector<std::vector<double>> buffers(channels, std::vector<double>(perChannel));
-    for (auto &b : buffers)
-        std::generate(b.begin(), b.end(), [&] { return interval(random); });
+    using channelbuffers::channels;
+    using channelbuffers::median;
+    using channelbuffers::perChannel;
+    const std::vector<std::vector<double>> buffers = channelbuffers::randomIntervals();
 
     using clock = std::chrono::steady_clock;
     std::vector<double> scanNs, plainNs;

@@ -3,11 +3,13 @@
 // when the run ends by the gate with no overwrite error and every channel shows exactly the
 // intervals the card measured. Reports the GUI thread's busy share and the refresh tick's period.
 //
-//   bench_panel_e2e [--rate R] [--seconds S] [--fifo N] [--search]
+//   bench_panel_e2e [--rate R] [--seconds S] [--fifo N] [--search] [--overview]
 //
 // R is the aggregate interval rate (per second, over all eight channels), S the gate length and
 // N the card's FIFO depth per channel. --search doubles the rate with short runs until one fails,
 // narrows the limit down, and confirms the highest passing rate with a run of S seconds.
+// --overview counts with the overview window open; a run then also needs its count column to
+// agree with every tab.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,40 +30,24 @@
 #include <ctime>
 #include <vector>
 
+#include "boxsteps.h"
 #include "fconfig.h"
-#include "modalanswerer.h"
+#include "onecardsystem.h"
 #include "qx4716_fc.h"
 #include "qx4716fp_App.h"
+#include "qx4716fp_overview.h"
 #include "qxsim_control.h"
 
 namespace {
 
+// The card counts eight steady signals at `perChannel` Hz under the internal gate.
 QByteArray systemJson(double perChannel, int fifo)
 {
-    QByteArray channels = "[";
-    for (int i = 0; i < 8; ++i) {
-        if (i)
-            channels += ", ";
-        channels += "{ \"frequency\": " + QByteArray::number(perChannel, 'g', 17) +
-                    ", \"jitter\": 0.001, \"low\": -1, \"high\": 1 }";
-    }
-    channels += "]";
-    return R"json({
-  "carriers": {
-    "mainframe": {
-      "code": 2753,
-      "operationTable1": true,
-      "positions": [
-        { "card": { "serial": "0x47160001", "subtype": "AA", "revision": "1.0.3.0",
-                    "blockRead": true, "fifoSize": )json" +
-           QByteArray::number(fifo) + R"json(, "gate": { "start": 0.5, "length": 2.0 },
-                    "channels": )json" +
-           channels + R"json( } }
-      ]
-    }
-  },
-  "resources": [ { "descriptor": "VXI0::3::INSTR", "slot": 3, "carrier": "mainframe" } ]
-})json";
+    return oneCardSystem({.serial = QStringLiteral("0x47160001"),
+                          .subtype = QStringLiteral("AA"),
+                          .fifoSize = fifo,
+                          .hertz = QList<double>(8, perChannel),
+                          .jitter = 0.001});
 }
 
 double threadCpuSeconds()
@@ -115,7 +102,7 @@ double percentile(std::vector<double> v, double p)
     return v[k];
 }
 
-Trial runTrial(double rate, double seconds, int fifo)
+Trial runTrial(double rate, double seconds, int fifo, bool overview)
 {
     Trial trial;
     trial.rate = rate;
@@ -131,12 +118,7 @@ Trial runTrial(double rate, double seconds, int fifo)
 
     qx4716_fc descriptor;
     auto answerer = std::make_unique<ModalAnswerer>();
-    answerer->then([](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
-            if (b->text() == QLatin1String("Auto Find"))
-                b->click();
-    });
+    answerAutoFind(*answerer);
     auto panel = std::make_unique<qx4716fp_App>(&descriptor);
     answerer.reset();
     fconfig *dialog = panel->m_cfgdlg;
@@ -146,6 +128,9 @@ Trial runTrial(double rate, double seconds, int fifo)
     dialog->width->setValue(seconds);
     dialog->lpen->setChecked(panel->m_lpAvailable);
     panel->show();
+    // Shown as the button shows it, without the remembered choice.
+    panel->m_overviewButton->setChecked(overview);
+    panel->m_overview->setVisible(overview);
     QCoreApplication::processEvents();
 
     TickRecorder ticks(&panel->m_timer);
@@ -192,6 +177,10 @@ Trial runTrial(double rate, double seconds, int fifo)
         trial.expected += perChannelExpected;
         if (panel->m_count[i]->text() != QString::number(perChannelExpected))
             trial.allCounted = false;
+        const qx4716fp_overviewModel *model = panel->m_overview->model();
+        if (overview && model->data(model->index(i, qx4716fp_overviewModel::Count)).toString() !=
+                            panel->m_count[i]->text())
+            trial.allCounted = false;
     }
     std::vector<double> periods;
     for (size_t k = 1; k < ticks.starts.size(); ++k)
@@ -229,9 +218,11 @@ void print(const Trial &t)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The panel's remembered settings stay those of the user.
+    QStandardPaths::setTestModeEnabled(true);
     double rate = 25e6, seconds = 60;
     int fifo = 65536;
-    bool search = false;
+    bool search = false, overview = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--rate" && i + 1 < args.size())
@@ -242,19 +233,22 @@ int main(int argc, char **argv)
             fifo = args[++i].toInt();
         else if (args[i] == "--search")
             search = true;
+        else if (args[i] == "--overview")
+            overview = true;
     }
-    std::printf("panel end to end: 8 channels at equal rates, internal gate, FIFO %d per channel\n",
-                fifo);
+    std::printf("panel end to end: 8 channels at equal rates, internal gate, FIFO %d per channel, "
+                "overview %s\n",
+                fifo, overview ? "open" : "closed");
 
     if (!search) {
-        print(runTrial(rate, seconds, fifo));
+        print(runTrial(rate, seconds, fifo, overview));
         return 0;
     }
 
     // Coarse: double from 1 M/s with 5 s runs until one fails.
     double pass = 0, fail = 0;
     for (double r = 1e6; r <= 256e6; r *= 2) {
-        const Trial t = runTrial(r, 5, fifo);
+        const Trial t = runTrial(r, 5, fifo, overview);
         print(t);
         if (!t.passed()) {
             fail = r;
@@ -269,13 +263,13 @@ int main(int argc, char **argv)
     // Narrow down with 10 s runs to about 5 %.
     while (pass > 0 && fail / pass > 1.05) {
         const double r = std::sqrt(pass * fail);
-        const Trial t = runTrial(r, 10, fifo);
+        const Trial t = runTrial(r, 10, fifo, overview);
         print(t);
         (t.passed() ? pass : fail) = r;
     }
     // Confirm for the full length, stepping down until it holds.
     for (double r = pass; r > 0; r *= 0.9) {
-        const Trial t = runTrial(r, seconds, fifo);
+        const Trial t = runTrial(r, seconds, fifo, overview);
         print(t);
         if (t.passed()) {
             std::printf("highest sustained aggregate rate: %.0f intervals/s\n", r);

@@ -12,8 +12,8 @@
 #include <functional>
 #include <vector>
 
+#include "boxsteps.h"
 #include "fconfig.h"
-#include "modalanswerer.h"
 #include "qx2150fp_led.h"
 #include "qx4716_fc.h"
 #include "qx4716fp_App.h"
@@ -66,12 +66,7 @@ int main(int argc, char **argv)
 
     qx4716_fc descriptor;
     ModalAnswerer answerer;
-    answerer.then([](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
-            if (b->text() == QLatin1String("Run In Demo Mode"))
-                b->click();
-    });
+    answerer.then([](QWidget *w) { clickBoxButton(w, QStringLiteral("Run In Demo Mode")); });
     qx4716fp_App panel(&descriptor);
     for (QCheckBox *enable : panel.m_cfgdlg->chenable)
         enable->setChecked(true);

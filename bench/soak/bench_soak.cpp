@@ -16,11 +16,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -29,8 +25,9 @@
 #include <memory>
 #include <vector>
 
+#include "boxsteps.h"
 #include "fconfig.h"
-#include "modalanswerer.h"
+#include "onecardsystem.h"
 #include "qx4716_fc.h"
 #include "qx4716fp_App.h"
 #include "qxsim_control.h"
@@ -38,38 +35,22 @@
 
 namespace {
 
-// One card in slot 3 of a mainframe, eight channels of steady signals at `perChannel` Hz.
+// One card in slot 3 of a mainframe, eight channels of steady signals at `perChannel` Hz, no gate
+// signal (the runs use the manual gate).
 QByteArray systemJson(double perChannel)
 {
-    QJsonArray channels;
-    for (int i = 0; i < 8; ++i)
-        channels.append(
-            QJsonObject{{"frequency", perChannel}, {"jitter", 0.001}, {"low", -1}, {"high", 1}});
-    const QJsonObject card{{"serial", "0x47160001"},
-                           {"subtype", "AA"},
-                           {"revision", "1.0.3.0"},
-                           {"blockRead", true},
-                           {"channels", channels}};
-    const QJsonObject mainframe{{"code", 2753},
-                                {"operationTable1", true},
-                                {"positions", QJsonArray{QJsonObject{{"card", card}}}}};
-    const QJsonObject resource{
-        {"descriptor", "VXI0::3::INSTR"}, {"slot", 3}, {"carrier", "mainframe"}};
-    return QJsonDocument(QJsonObject{{"carriers", QJsonObject{{"mainframe", mainframe}}},
-                                     {"resources", QJsonArray{resource}}})
-        .toJson();
+    return oneCardSystem({.serial = QStringLiteral("0x47160001"),
+                          .subtype = QStringLiteral("AA"),
+                          .gate = false,
+                          .hertz = QList<double>(8, perChannel),
+                          .jitter = 0.001});
 }
 
 // Opens the panel on the system loaded, answering its connection question with "Auto Find".
 std::unique_ptr<qx4716fp_App> openPanel(qx4716_fc *descriptor)
 {
     auto answerer = std::make_unique<ModalAnswerer>();
-    answerer->then([](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
-            if (b->text() == QLatin1String("Auto Find"))
-                b->click();
-    });
+    answerAutoFind(*answerer);
     return std::make_unique<qx4716fp_App>(descriptor);
 }
 

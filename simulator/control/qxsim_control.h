@@ -7,11 +7,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <cstdint>
 #include <vector>
 
+#include "qxsim_types.h"
 #include "visa.h"
 
 namespace qxsim {
@@ -31,23 +31,7 @@ void reset();
 
 // ---- Faults ---------------------------------------------------------------------------------
 
-enum class OutValues {
-    Untouched, // out-values are not written
-    Written,   // out-values are written as on success
-    Poison,    // out-values are filled with the poison pattern (0xA5 bytes)
-};
-
-struct Fault {
-    QString function;    // exported name, e.g. "qx4716_setTICNTconf" or "viOpen"
-    ViStatus status = 0; // returned instead of the normal result
-    int skip = 0;        // let this many matching calls pass first (0: the next call)
-    int count = -1;      // matching calls that fail after that; -1: every one
-    int channel = -1;    // only calls for this channel (1 to 8); -1: any
-    QString descriptor;  // only calls naming this resource descriptor; empty: any
-    ViSession session = 0; // only calls on this session; 0: any
-    ViAttr attribute = 0;  // viGetAttribute / acquisition attribute: only this one; 0: any
-    OutValues out = OutValues::Untouched;
-};
+// Fault and OutValues are in qxsim_types.h.
 // Adds a fault; later faults are checked first. Returns an id for removeFault().
 int addFault(const Fault &fault);
 // Shorthand: `function` returns `status` on every call (count -1) or on the next `count` calls.
@@ -70,15 +54,9 @@ void setErrorText(ViStatus status, const QString &text);
 // The driver session most recently returned by qx4716_initCard (0 before any).
 ViSession lastDriverSession();
 
-struct StatusFrame {
-    uint16_t state = 0;   // 0 idle, 1 waiting for gate, 2 counting, 3 stopped
-    uint16_t errors = 0;  // 1 overwrite, 2 time interval, 4 pulse counter, 8 clock
-    uint16_t limits = 0;  // bit n-1 for channel n
-    uint32_t pending = 0; // data waiting
-    ViStatus status = 0;  // returned by qx4716_getDAQstatus
-};
-// Successive qx4716_getDAQstatus calls on `vi` consume these frames; the last one repeats until
-// the script is cleared (empty list) and the engine reports its own state again.
+// StatusFrame is in qxsim_types.h. Successive qx4716_getDAQstatus calls on `vi` consume these
+// frames; the last one repeats until the script is cleared (empty list) and the engine reports its
+// own state again.
 void scriptStatus(ViSession vi, const QList<StatusFrame> &frames);
 // Sets the engine's state fields directly (no script).
 void setStatus(ViSession vi, const StatusFrame &frame);
@@ -107,17 +85,7 @@ double clockSeconds();
 
 // ---- Journal --------------------------------------------------------------------------------
 
-struct JournalEntry {
-    QString function;   // exported name
-    QVariantList args;  // arguments as passed (session first where the call takes one)
-    QVariantList outs;  // out-values written, in argument order
-    ViStatus status = 0;
-    quint64 thread = 0; // calling thread's id
-    // "name(a, b, ...)": the arguments after the session (driver calls) or all arguments (VISA
-    // and carrier calls); integers in decimal, doubles as QString::number(v), texts in double
-    // quotes, out-pointers as "&" or "null".
-    QString text() const;
-};
+// JournalEntry is in qxsim_types.h.
 QList<JournalEntry> journal();
 // text() of every entry whose function starts with `prefix`.
 QStringList journalTexts(const QString &prefix = QString());

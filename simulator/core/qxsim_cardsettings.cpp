@@ -18,9 +18,11 @@ ViStatus CardSettings::setTICNTconf(ViInt16 channel, ViInt16 edge, ViInt16 count
                                     ViInt16 stop)
 {
     ViStatus st = VI_SUCCESS;
-    if ((st = checkChannel(channel)) || (st = inRange(edge, 0, 4, 3)) ||
-        (st = inRange(count, 0, 1, 4)) || (st = inRange(start, 0, 2, 5)) ||
-        (st = inRange(stop, 0, 1, 6)))
+    if ((st = checkChannel(channel)) ||
+        (st = inRange(edge, qx4716_EDGEMODE_NONE, qx4716_EDGEMODE_BOTH_RISING_FIRST, 3)) ||
+        (st = inRange(count, qx4716_COUNTMODE_OWN_START, qx4716_COUNTMODE_SYNCHRONOUS_START, 4)) ||
+        (st = inRange(start, qx4716_STARTMODE_GATE_ONLY, qx4716_STARTMODE_WINDOW, 5)) ||
+        (st = inRange(stop, qx4716_STOPMODE_UNLIMITED, qx4716_STOPMODE_LIMITED, 6)))
         return st;
     ChannelSettings &c = channels[size_t(channel - 1)];
     c.edgeMode = edge;
@@ -106,7 +108,7 @@ ViStatus CardSettings::setIGATE(double length, ViInt16 mode)
     // configuration dialog offers 0.0000 s) give the shortest gate rather than an error.
     if (!(length >= 0.0 && length <= 1717.98 * (1 + 1e-12)))
         return driverParameterError(2);
-    if (mode != 0 && mode != 2 && mode != 3 && mode != 4 && mode != 12 && mode != 13)
+    if (!qx4716_isGateMode(mode))
         return driverParameterError(3);
     gateLength = length;
     gateMode = mode;

@@ -4,16 +4,17 @@
 
 #include <array>
 
-#include "visa.h"
+#include "qx4716.h"
 
 namespace qxsim::core {
 
 struct ChannelSettings
 {
-    ViInt16 edgeMode = 1, countMode = 0, startMode = 0, stopMode = 0;
+    ViInt16 edgeMode = qx4716_EDGEMODE_RISING, countMode = qx4716_COUNTMODE_OWN_START,
+            startMode = qx4716_STARTMODE_GATE_ONLY, stopMode = qx4716_STOPMODE_UNLIMITED;
     ViInt16 limitCnt = 1;
     ViInt16 pulseCounter = 0;
-    ViInt16 triggerSource = 0;
+    ViInt16 triggerSource = qx4716_TRIGIN_COMMON;
     ViInt16 coupling = 0, termination = 1;
     double threshold = 0;
 };
@@ -46,8 +47,8 @@ public:
     double tick() const;
 
     std::array<ChannelSettings, 8> channels;
-    ViInt16 clockSource = 0, feOutput = 0, feTermination = 0, comTrigSource = 0;
-    ViInt16 gateMode = 0, timeBase = 1;
+    ViInt16 clockSource = 0, feOutput = 0, feTermination = 0, comTrigSource = qx4716_COMTRIG_MANUAL;
+    ViInt16 gateMode = qx4716_GATEMODE_MANUAL, timeBase = 1;
     double gateLength = 1.0;
     ViInt32 useLp;
     ViInt32 fifoThreshold = 2048;

@@ -152,23 +152,12 @@ ViStatus Engine::installCallback(qx4716_AcquisitionCallback callback, void *user
 void Engine::computeGate(double from)
 {
     const EventWindow &gate = m_card->gate;
-    switch (m_gateMode) {
-    case 0: // manual: counting from the start until stopped
+    if (!qx4716_gateWaitsForInput(m_gateMode)) {
         m_open = from;
-        m_close = kNever;
-        break;
-    case 4: // internal, started immediately
-        m_open = from;
-        m_close = from + m_gateLength;
-        break;
-    case 2:
-    case 3: // external gate
+        m_close = qx4716_isInternalGate(m_gateMode) ? from + m_gateLength : kNever;
+    } else {
         m_open = gate.defined() ? from + gate.start : kNever;
-        m_close = m_open + gate.length;
-        break;
-    default: // 12, 13: internal gate started by the external gate input
-        m_open = gate.defined() ? from + gate.start : kNever;
-        m_close = m_open + m_gateLength;
+        m_close = m_open + (qx4716_isExternalGate(m_gateMode) ? gate.length : m_gateLength);
     }
 }
 
@@ -191,38 +180,39 @@ void Engine::setUpRun(double t0)
         const ChannelSignal &sig = m_card->channels[size_t(i)];
         Channel &c = m_channels[size_t(i)];
         const bool seen = detectable(sig, s);
-        c.active = s.edgeMode != 0 && seen;
-        c.pulses = s.pulseCounter != 0 && seen;
+        c.active = qx4716_measuresIntervals(s.edgeMode) && seen;
+        c.pulses = s.pulseCounter == qx4716_PCNT_ON && seen;
         c.pulseFails = sig.pulseCounterFails;
         c.frequency = sig.frequency;
         const double period = sig.frequency > 0 ? 1 / sig.frequency : 0;
-        const bool both = s.edgeMode >= 3;
+        const bool both = qx4716_countsBothEdges(s.edgeMode);
         c.rate = both ? 2 * sig.frequency : sig.frequency;
-        // Both edges: 3 measures falling to rising first, 4 rising to falling first.
+        // Rising first measures the high part of the period first.
+        const bool risingFirst = s.edgeMode == qx4716_EDGEMODE_BOTH_RISING_FIRST;
         const double high = sig.duty * period, low = period - high;
-        c.intervals[0] = both ? (s.edgeMode == 4 ? high : low) : period;
-        c.intervals[1] = both ? (s.edgeMode == 4 ? low : high) : period;
+        c.intervals[0] = both ? (risingFirst ? high : low) : period;
+        c.intervals[1] = both ? (risingFirst ? low : high) : period;
         c.jitter = sig.jitter;
         c.tick = tick;
-        c.limit = s.stopMode == 1 ? s.limitCnt : INT64_MAX;
+        c.limit = s.stopMode == qx4716_STOPMODE_LIMITED ? s.limitCnt : INT64_MAX;
         c.produced = c.consumed = c.lost = 0;
         c.callbackLevel = m_threshold;
         c.manualTrigger = false;
         c.triggerLength = 0;
         c.triggerStart = -kNever;
         c.triggerEnd = kNever;
-        if (s.startMode != 0) {
+        if (s.startMode != qx4716_STARTMODE_GATE_ONLY) {
             EventWindow w;
-            if (s.triggerSource != 0)
+            if (s.triggerSource != qx4716_TRIGIN_COMMON)
                 w = sig.trigger;
-            else if (m_comTrig != 0)
+            else if (m_comTrig != qx4716_COMTRIG_MANUAL)
                 w = m_card->commonTrigger;
             else
                 c.manualTrigger = true; // started (and for a window ended) by software pulses
             c.triggerStart = c.manualTrigger ? kNever : t0 + w.start;
-            c.triggerEnd =
-                s.startMode == 2 && !c.manualTrigger ? c.triggerStart + w.length : kNever;
-            c.triggerLength = s.startMode == 2 ? 2 : 1;
+            const bool window = s.startMode == qx4716_STARTMODE_WINDOW;
+            c.triggerEnd = window && !c.manualTrigger ? c.triggerStart + w.length : kNever;
+            c.triggerLength = window ? 2 : 1;
         }
     }
 }
@@ -402,13 +392,13 @@ ViStatus Engine::softTrigger(ViInt16 trigger)
     if (trigger != 1 && trigger != 2)
         return driverParameterError(2);
     std::lock_guard lock(m_mutex);
-    if (m_phase != Phase::Running || m_comTrig != 0)
+    if (m_phase != Phase::Running || m_comTrig != qx4716_COMTRIG_MANUAL)
         return VI_SUCCESS;
     const double t = m_now;
     // A manual common trigger also serves as the external start of a waiting gate.
-    if (t < m_open && m_gateMode != 0 && m_gateMode != 4) {
+    if (t < m_open && qx4716_gateWaitsForInput(m_gateMode)) {
         m_open = t;
-        m_close = m_gateMode == 2 || m_gateMode == 3 ? t + m_card->gate.length : t + m_gateLength;
+        m_close = t + (qx4716_isExternalGate(m_gateMode) ? m_card->gate.length : m_gateLength);
     }
     for (Channel &c : m_channels) {
         if (!c.manualTrigger)

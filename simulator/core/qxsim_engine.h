@@ -141,7 +141,7 @@ private:
     double m_now = 0;
     double m_start = 0, m_open = kNever, m_close = kNever, m_stopAt = kNever;
     double m_gateLength = 1.0;
-    ViInt16 m_gateMode = 0, m_comTrig = 0;
+    ViInt16 m_gateMode = qx4716_GATEMODE_MANUAL, m_comTrig = qx4716_COMTRIG_MANUAL;
     bool m_stopOnError = false;
     int m_fifoSize = 65536;
     int64_t m_threshold = 2048;

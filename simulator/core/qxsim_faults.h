@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "qxsim_control.h"
+#include "qxsim_types.h"
 
 namespace qxsim::core {
 

@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-#include "qxsim_control.h"
+#include "qxsim_types.h"
 
 namespace qxsim::core {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "qxsim_control.h"
+#include "qxsim_types.h"
 
 namespace qxsim::core {
 

@@ -365,7 +365,7 @@ QX_API ViStatus QX_CALL qx4716_getIGATE(ViSession vi, ViReal64 *gateLength, ViIn
     Call call("qx4716_getIGATE", vi);
     call.arg(vi).arg(gateLength).arg(gateMode);
     double length = 0;
-    ViInt16 mode = 0;
+    ViInt16 mode = qx4716_GATEMODE_MANUAL;
     return getting(
         call, vi,
         [&](CardSettings &s) {

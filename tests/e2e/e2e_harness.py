@@ -218,9 +218,8 @@ class Session:
         os.close(write_end)
         env["DBUS_SESSION_BUS_ADDRESS"] = _read_fd_line(read_end, "dbus-daemon", self._bus)
 
-        launcher = next((path for path in ("/usr/libexec/at-spi-bus-launcher",
-                                           "/usr/lib/at-spi2-core/at-spi-bus-launcher")
-                         if os.path.exists(path)), "at-spi-bus-launcher")
+        launcher = subprocess.run(["bash", os.path.join(SCRIPTS, "a11y-bus-launcher.sh")],
+                                  check=True, capture_output=True, text=True).stdout.strip()
         self._a11y = _spawn([launcher, "--launch-immediately"], env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.env = env

@@ -38,6 +38,36 @@ int main(void)
     expect(qx4716_WARN_DAQ_STATUS, 0x3FFC0A01LL, "status warning");
     expect(VI_ERROR_RSRC_NFOUND < 0, 1, "error codes are negative");
     {
+        /* The gate sources in their order, each with its gate mode, and the rules about them. */
+        static const struct
+        {
+            ViInt16 mode;
+            int internal, external, waits;
+        } gates[qx4716_GATESOURCES] = {{0, 0, 0, 0}, {2, 0, 1, 1},  {3, 0, 1, 1},
+                                       {4, 1, 0, 0}, {12, 1, 0, 1}, {13, 1, 0, 1}};
+        int s;
+        for (s = 0; s < qx4716_GATESOURCES; ++s) {
+            expect(qx4716_gateModeOf(s), gates[s].mode, "gate mode of a gate source");
+            expect(qx4716_gateSourceOf(gates[s].mode), s, "gate source of a gate mode");
+            expect(qx4716_isGateMode(gates[s].mode), 1, "a gate mode");
+            expect(qx4716_isInternalGate(gates[s].mode), gates[s].internal, "internal gate");
+            expect(qx4716_isExternalGate(gates[s].mode), gates[s].external, "external gate");
+            expect(qx4716_gateWaitsForInput(gates[s].mode), gates[s].waits, "gate waits");
+        }
+        expect(qx4716_gateModeOf(-1), qx4716_GATEMODE_MANUAL, "gate mode of source -1");
+        expect(qx4716_gateModeOf(6), qx4716_GATEMODE_MANUAL, "gate mode of source 6");
+        expect(qx4716_gateSourceOf(5), qx4716_GATESOURCE_MANUAL, "gate source of mode 5");
+        expect(qx4716_isGateMode(1), 0, "1 is no gate mode");
+        for (s = 0; s < 4; ++s) {
+            expect(qx4716_edgeModeOf(s), s + 1, "edge mode of a choice");
+            expect(qx4716_edgeChoiceOf(qx4716_edgeModeOf(s)), s, "edge choice of a mode");
+            expect(qx4716_countsBothEdges(qx4716_edgeModeOf(s)), s >= 2, "both edges");
+        }
+        expect(qx4716_countsBothEdges(qx4716_EDGEMODE_NONE), 0, "no edges");
+        expect(qx4716_measuresIntervals(qx4716_EDGEMODE_NONE), 0, "idle interval counter");
+        expect(qx4716_measuresIntervals(qx4716_EDGEMODE_FALLING), 1, "interval counter");
+    }
+    {
         unsigned char block[CARRIERINFO_MODELCODES_OFFSET + 4] = {0};
         block[260] = 0x16;
         block[261] = 0x47;

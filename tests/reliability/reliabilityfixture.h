@@ -2,11 +2,6 @@
 // opened on it through "Auto Find", and message boxes recorded as they are answered.
 #pragma once
 
-#include <QAbstractButton>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMessageBox>
 #include <QTest>
 
 #include <memory>
@@ -14,61 +9,15 @@
 #include "qx4716_fc.h"
 #include "qx4716fp_App.h"
 #include "qxsim_control.h"
-#include "support/modalanswerer.h"
+#include "support/boxsteps.h"
+#include "support/onecardsystem.h"
 
 namespace reliability {
 
-// A VXI carrier in slot 3 holding one counter card at position 1, with `channels` describing the
-// signals at its inputs (an empty array: no signal).
-inline QByteArray oneCounterCard(const QJsonArray &channels = {})
+// The one-card system without a gate signal: the card never starts counting by itself.
+inline QByteArray oneCounterCard()
 {
-    QJsonObject card{{"serial", "0x1a2b"}, {"subtype", "AB"}, {"blockRead", true}};
-    if (!channels.isEmpty())
-        card.insert("channels", channels);
-    const QJsonObject carrier{{"code", 2753},
-                              {"positions", QJsonArray{QJsonObject{{"card", card}}}}};
-    const QJsonObject system{
-        {"resources", QJsonArray{QJsonObject{
-                          {"descriptor", "VXI0::3::INSTR"}, {"slot", 3}, {"carrier", carrier}}}}};
-    return QJsonDocument(system).toJson();
-}
-
-struct SeenBox
-{
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title;
-    QString text;
-};
-
-// Records the next modal box and answers it: No for an error box (never Yes, which would end the
-// test process), OK for any other.
-inline void recordBox(ModalAnswerer &answerer, QList<SeenBox> *seen)
-{
-    answerer.then([seen](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (!box)
-            return;
-        seen->append({box->icon(), box->windowTitle(), box->text()});
-        QAbstractButton *answer = box->button(QMessageBox::No);
-        if (!answer)
-            answer = box->button(QMessageBox::Ok);
-        if (answer)
-            answer->click();
-    });
-}
-
-// Queues "Auto Find" in the connection flow's first box: with one usable card it opens at once.
-inline void answerAutoFind(ModalAnswerer &answerer)
-{
-    answerer.then([](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (!box)
-            return;
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == QLatin1String("Auto Find"))
-                button->click();
-        }
-    });
+    return oneCardSystem({.serial = QStringLiteral("0x1a2b"), .gate = false});
 }
 
 // Opens the panel on the card of the loaded system; any box the construction shows is recorded.

@@ -130,7 +130,9 @@ void tst_rel_callbacks::unknownStateAndErrorBits()
     // A state the panel does not know leaves the text; unknown error bits end the run like known
     // ones, and the card-wide LEDs show only the bits they stand for.
     qxsim::scriptStatus(m_vi, {{7, 0, 0, 0, 0}});
-    QTest::qWait(200);
+    qxsim::clearJournal();
+    // A tick has read the unknown state once the journal holds a status read after the script.
+    QTRY_VERIFY(calls(QStringLiteral("qx4716_getDAQstatus")) > 0);
     QCOMPARE(m_panel->m_status->text(), QStringLiteral("Counting"));
     QVERIFY(m_panel->m_timer.isActive());
     qxsim::scriptStatus(m_vi, {{qx4716_DAQSTATE_COUNTING, 0xFFF0, 0xFF00, 0, 0}});
@@ -177,8 +179,11 @@ void tst_rel_callbacks::callbacksAfterStop()
 
     // A driver that still calls back: the panel reads, but stays idle and shows no box.
     ModalAnswerer answerer;
+    qxsim::clearJournal();
     QCOMPARE(qxsim::fireCallback(m_vi, 100000), 100000);
-    QTest::qWait(100);
+    // The callbacks' reads have run once the journal holds them.
+    QTRY_VERIFY(calls(QStringLiteral("qx4716_getDAQstatus")) > 0);
+    QCoreApplication::processEvents();
     QCOMPARE(answerer.unexpected(), 0);
     QVERIFY(!m_panel->m_startButton->isChecked());
     QVERIFY(!m_panel->m_timer.isActive());

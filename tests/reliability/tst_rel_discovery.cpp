@@ -12,7 +12,7 @@
 #include "qx2150fp_fcSelect.h"
 #include "qx4716_fc.h"
 #include "qxsim_control.h"
-#include "support/modalanswerer.h"
+#include "support/boxsteps.h"
 
 namespace {
 
@@ -63,9 +63,7 @@ private:
                 if (!box)
                     return;
                 limitTexts->append(box->text());
-                for (QAbstractButton *b : box->buttons())
-                    if (b->text() == QLatin1String("Continue"))
-                        b->click();
+                clickBoxButton(box, QStringLiteral("Continue"));
             });
         }
         return dialog.findCards();

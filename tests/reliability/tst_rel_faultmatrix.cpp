@@ -279,9 +279,16 @@ void tst_rel_faultmatrix::reportedCall()
     QCOMPARE(faulty.errorQueries.size(), 1);
     QCOMPARE(faulty.errorQueries.first().args.value(0).toUInt(), 0u);
     QCOMPARE(faulty.errorQueries.first().args.value(1).toInt(), status);
-    // After No (or OK) the program goes on exactly as after a successful call.
-    QCOMPARE(faulty.calls, baseline.calls);
-    QVERIFY(faulty.carriedOn);
+    if (function == QLatin1String("qx4716_startDAQ") && status < 0) {
+        // A start that failed leaves the card idle: after No the panel reads the card's state
+        // once more and stays idle instead of counting over an idle card.
+        QCOMPARE(faulty.calls, baseline.calls + QStringList{QStringLiteral("qx4716_getDAQstatus")});
+        QVERIFY(!faulty.carriedOn);
+    } else {
+        // After No (or OK) the program goes on exactly as after a successful call.
+        QCOMPARE(faulty.calls, baseline.calls);
+        QVERIFY(faulty.carriedOn);
+    }
     QCOMPARE(faulty.unexpectedModals, 0);
 }
 

@@ -8,18 +8,25 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include "qx2150fp_fcEnterAddress.h"
 #include "qx2150fp_fcEnterAddressFc.h"
 #include "qx2150fp_fcSelect.h"
+#include "qx2150fp_settingsFile.h"
 #include "qx4716_fc.h"
 #include "qxsim_control.h"
-#include "support/modalanswerer.h"
+#include "support/boxsteps.h"
 
 namespace {
 
@@ -36,15 +43,6 @@ QByteArray garbage(int size, quint32 seed)
 // Another panel's section, which every write of this panel must keep.
 const QByteArray otherPanel = "[6216]\nFC_Count=3\n1.FC_Number=4\n1.1.Descriptor=VXI0::9::INSTR\n";
 
-QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *b : box->buttons()) {
-        if (b->text().remove(QLatin1Char('&')) == text)
-            return b;
-    }
-    return nullptr;
-}
-
 ModalAnswerer::Step click(const QString &text, QString *seenText = nullptr)
 {
     return [=](QWidget *w) {
@@ -58,6 +56,24 @@ ModalAnswerer::Step click(const QString &text, QString *seenText = nullptr)
     };
 }
 
+// OK on a file that must not be written: the rows still come back, and a warning names the file.
+QStringList refusedSave(qx2150fp_fcEnterAddress &dialog)
+{
+    QString warning;
+    ModalAnswerer answerer;
+    answerer.answerBox(QMessageBox::Ok, nullptr, &warning);
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveAddresses(descriptors, numbers);
+    [&] {
+        QCOMPARE(answerer.pending(), 0);
+        QVERIFY2(
+            warning.startsWith(QStringLiteral("The addresses were not stored: ") + dialog.iniPath),
+            qPrintable(warning));
+    }();
+    return descriptors;
+}
+
 } // namespace
 
 class tst_rel_settings : public QObject
@@ -69,7 +85,12 @@ private slots:
     void cleanup();
     void badFileGivesDefaults_data();
     void badFileGivesDefaults();
-    void hugeFileStillLoads();
+    void largeFileBelowTheCapStillLoads();
+    void fileAboveTheCapIsLeftAlone();
+    void specialFileIsLeftAlone_data();
+    void specialFileIsLeftAlone();
+    void linkToRegularFileIsWrittenThrough();
+    void withoutHomeNothingIsStored();
     void unwritableFolderKeepsTheRows();
     void hugeTypedDescriptorIsReportedUnavailable();
 
@@ -172,19 +193,21 @@ void tst_rel_settings::badFileGivesDefaults()
     QCOMPARE(reloaded.rows[0]->fcNumberBox->currentIndex(), 2);
 }
 
-void tst_rel_settings::hugeFileStillLoads()
+void tst_rel_settings::largeFileBelowTheCapStillLoads()
 {
-    // 200 000 keys of other models (about 8 MB), then this panel's section with a 1 MB descriptor.
+    // 20 000 keys of other models (about 800 kB), then this panel's section with a 100 kB
+    // descriptor: just below the size above which the file is not read.
     QByteArray contents;
-    contents.reserve(10 * 1024 * 1024);
-    for (int s = 0; s < 200; ++s) {
+    contents.reserve(qx2150fp_settingsFile::maxSize);
+    for (int s = 0; s < 20; ++s) {
         contents += "[M" + QByteArray::number(s) + "]\n";
         for (int k = 0; k < 1000; ++k)
             contents += QByteArray::number(k) + ".1.Descriptor=TCPIP0::192.0.2." +
                         QByteArray::number(k % 250) + "::INSTR\n";
     }
-    const QByteArray longDescriptor = "VXI0::" + QByteArray(1024 * 1024, '7') + "::INSTR";
+    const QByteArray longDescriptor = "VXI0::" + QByteArray(100 * 1000, '7') + "::INSTR";
     contents += "[4716]\nFC_Count=1\n1.FC_Number=5\n1.1.Descriptor=" + longDescriptor + "\n";
+    QVERIFY(contents.size() < qx2150fp_settingsFile::maxSize);
     writeIni(contents);
 
     qx2150fp_fcEnterAddress dialog(&m_fc);
@@ -200,12 +223,144 @@ void tst_rel_settings::hugeFileStillLoads()
     QList<int> numbers;
     dialog.saveAddresses(descriptors, numbers);
     const QSettings after(iniPath(), QSettings::IniFormat);
-    QCOMPARE(after.value(QStringLiteral("M199/999.1.Descriptor")).toString(),
+    QCOMPARE(after.value(QStringLiteral("M19/999.1.Descriptor")).toString(),
              QStringLiteral("TCPIP0::192.0.2.249::INSTR"));
     // The full text is still remembered.
     QVERIFY(after.value(QStringLiteral("4716/1.1.Descriptor")).toString() == box->currentText());
     QCOMPARE(after.value(QStringLiteral("4716/1.2.Descriptor")).toString(),
              QString::fromLatin1(longDescriptor));
+}
+
+// A file too large to be this family's settings: the defaults, a line on stderr, and at OK a
+// warning instead of a write, so that nothing of what the file holds is lost.
+void tst_rel_settings::fileAboveTheCapIsLeftAlone()
+{
+    const QByteArray contents = otherPanel + "[4716]\n1.FC_Number=3\n" +
+                                QByteArray(qx2150fp_settingsFile::maxSize, '#') + "\n";
+    writeIni(contents);
+    qx2150fp_fcEnterAddress dialog(&m_fc);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not read.*is larger than 1048576"));
+    dialog.loadAddresses();
+    QCOMPARE(dialog.rows[0]->fcNumberBox->currentIndex(), 0);
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(),
+             qx2150fp_fcEnterAddress::defaultLanDescriptor());
+
+    QCOMPARE(refusedSave(dialog).size(), 1);
+    QFile file(iniPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == contents);
+}
+
+void tst_rel_settings::specialFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO neither blocks nor is written") << "fifo";
+    QTest::newRow("a link to a FIFO") << "link to fifo";
+    QTest::newRow("a link to a device is not replaced") << "link to device";
+    QTest::newRow("a folder in the file's place") << "folder";
+    QTest::newRow("a link to nothing is not followed") << "dangling link";
+}
+
+// Something other than a regular file in the file's place: the dialog shows the defaults at once,
+// says on stderr why, and at OK tells the user that nothing was stored; the thing stays as it was.
+void tst_rel_settings::specialFileIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    QDir().mkpath(m_dir->filePath(QStringLiteral("Quarnel")));
+    const QByteArray path = QFile::encodeName(iniPath());
+    const QByteArray other = QFile::encodeName(m_dir->filePath(QStringLiteral("other")));
+    // What must stay as it was: the special file, or the link itself when it points nowhere.
+    const QByteArray &special = kind.startsWith(QLatin1String("link")) ? other : path;
+    if (kind.endsWith(QLatin1String("fifo")))
+        QCOMPARE(::mkfifo(special.constData(), 0600), 0);
+    else if (kind.endsWith(QLatin1String("device")) &&
+             ::mknod(special.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) // a null device
+        QSKIP("no device node can be made here (needs root and a file system that allows it)");
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(iniPath()));
+    if (kind.contains(QLatin1String("link")))
+        QCOMPARE(::symlink(other.constData(), path.constData()), 0);
+    struct stat before;
+    QCOMPARE(::lstat(special.constData(), &before), 0);
+
+    qx2150fp_fcEnterAddress dialog(&m_fc);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Remembered addresses not read"));
+    dialog.loadAddresses();
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(),
+             qx2150fp_fcEnterAddress::defaultLanDescriptor());
+    dialog.rows[0]->descriptorBox->setEditText(QStringLiteral("VXI0::1::INSTR"));
+    dialog.rows[0]->fcNumberBox->setCurrentIndex(1);
+
+    QCOMPARE(refusedSave(dialog), QStringList{QStringLiteral("VXI0::1::INSTR")});
+
+    struct stat after;
+    QCOMPARE(::lstat(special.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(other)) || kind != QLatin1String("dangling link"));
+    if (kind.contains(QLatin1String("link")))
+        QCOMPARE(QFileInfo(iniPath()).symLinkTarget(), QFile::decodeName(other));
+}
+
+// A link to a regular file is the file: it is read and written through the link, which stays.
+void tst_rel_settings::linkToRegularFileIsWrittenThrough()
+{
+    const QString target = m_dir->filePath(QStringLiteral("shared.ini"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(otherPanel + "[4716]\n1.FC_Number=3\n");
+    file.close();
+    QDir().mkpath(m_dir->filePath(QStringLiteral("Quarnel")));
+    QVERIFY(QFile::link(target, iniPath()));
+
+    qx2150fp_fcEnterAddress dialog(&m_fc);
+    dialog.loadAddresses();
+    QCOMPARE(dialog.rows[0]->fcNumberBox->currentIndex(), 3);
+    dialog.rows[0]->fcNumberBox->setCurrentIndex(4);
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveAddresses(descriptors, numbers);
+    QVERIFY(QFileInfo(iniPath()).isSymLink());
+    const QSettings after(target, QSettings::IniFormat);
+    QCOMPARE(after.value(QStringLiteral("4716/1.FC_Number")).toInt(), 4);
+    QCOMPARE(after.value(QStringLiteral("6216/1.1.Descriptor")).toString(),
+             QStringLiteral("VXI0::9::INSTR"));
+}
+
+// Without HOME the configuration folder would be "/.config" at the root: the defaults are used,
+// nothing is written, and stderr says so once.
+void tst_rel_settings::withoutHomeNothingIsStored()
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        if (!xdg.isNull())
+            qputenv("XDG_CONFIG_HOME", xdg);
+    });
+    qunsetenv("ALLUSERSPROFILE");
+    qunsetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString atRoot = QStringLiteral("/.config/Quarnel/DefaultInstrDescr.ini");
+    if (QFileInfo::exists(atRoot))
+        QSKIP("a settings file already exists at the root");
+
+    qx2150fp_fcEnterAddress dialog(&m_fc);
+    QCOMPARE(dialog.iniPath, QString());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HOME is not set"));
+    dialog.loadAddresses();
+    QCOMPARE(dialog.rows[0]->descriptorBox->currentText(),
+             qx2150fp_fcEnterAddress::defaultLanDescriptor());
+    dialog.rows[0]->fcNumberBox->setCurrentIndex(2);
+    QTest::failOnWarning(QRegularExpression("HOME is not set"));
+    QStringList descriptors;
+    QList<int> numbers;
+    dialog.saveAddresses(descriptors, numbers);
+    dialog.loadAddresses();
+    QCOMPARE(numbers, QList<int>{2});
+    QCOMPARE(dialog.rows[0]->fcNumberBox->currentIndex(), 0);
+    QVERIFY(!QFileInfo::exists(atRoot));
 }
 
 void tst_rel_settings::unwritableFolderKeepsTheRows()

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "panelfixture.h"
+#include "support/journalcount.h"
 
 namespace countingfixture {
 
@@ -25,16 +26,7 @@ inline qxsim::StatusFrame frame(uint16_t state, uint32_t pending, ViStatus statu
 // The one-card system with steady signals of the given frequencies on channels 1 to 8.
 inline QByteArray signalSystem(const QList<double> &hertz, double jitter)
 {
-    QByteArray channels = "[";
-    for (double f : hertz) {
-        if (channels.size() > 1)
-            channels += ", ";
-        channels += "{ \"frequency\": " + QByteArray::number(f, 'g', 17) +
-                    ", \"jitter\": " + QByteArray::number(jitter) + ", \"low\": -1, \"high\": 1 }";
-    }
-    channels += "]";
-    const QByteArray gate = "\"gate\": { \"start\": 0.5, \"length\": 2.0 }";
-    return panelfixture::oneCardSystem().replace(gate, gate + ", \"channels\": " + channels);
+    return oneCardSystem({.hertz = hertz, .jitter = jitter});
 }
 
 // Without jitter: 100 kHz on channel 1, halving from channel to channel in whole hertz (100000,
@@ -47,22 +39,12 @@ inline QByteArray steadySignalSystem()
     return signalSystem(hertz, 0);
 }
 
-// Journal entries of `function` since the journal was last cleared.
-inline int callsOf(const QString &function)
-{
-    int n = 0;
-    for (const qxsim::JournalEntry &entry : qxsim::journal())
-        if (entry.function == function)
-            ++n;
-    return n;
-}
-
 // Owns the panel of one test; close() leaves the simulated card clean for the destructor's checked
 // status read.
 class CountingPanel
 {
 public:
-    void openCard(const QByteArray &system = panelfixture::oneCardSystem())
+    void openCard(const QByteArray &system = oneCardSystem())
     {
         QVERIFY(qxsim::loadSystem(system));
         qxsim::useVirtualClock(true);

@@ -3,9 +3,7 @@
 // and helps to answer the panel's own message boxes and dialogs.
 #pragma once
 
-#include <QAbstractButton>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTest>
 
 #include <functional>
@@ -16,68 +14,10 @@
 #include "qx4716_fc.h"
 #include "qx4716fp_App.h"
 #include "qxsim_control.h"
-#include "support/modalanswerer.h"
+#include "support/boxsteps.h"
+#include "support/onecardsystem.h"
 
 namespace panelfixture {
-
-// One VXI carrier in slot 3 with one counter card at position 1.
-inline QByteArray oneCardSystem(const QString &serial = QStringLiteral("0x00001a2b"),
-                                const QString &subtype = QStringLiteral("AB"),
-                                bool blockRead = true)
-{
-    return QStringLiteral(R"json({
-  "carriers": {
-    "mainframe": {
-      "code": 2753,
-      "operationTable1": true,
-      "positions": [
-        { "card": { "serial": "%1", "subtype": "%2", "revision": "1.0.3.0",
-                    "blockRead": %3, "gate": { "start": 0.5, "length": 2.0 } } }
-      ]
-    }
-  },
-  "resources": [ { "descriptor": "VXI0::3::INSTR", "slot": 3, "carrier": "mainframe" } ]
-})json")
-        .arg(serial, subtype, blockRead ? QStringLiteral("true") : QStringLiteral("false"))
-        .toUtf8();
-}
-
-// Clicks the button of a message box whose text is `text`; returns false when there is none.
-inline bool clickBoxButton(QWidget *modal, const QString &text)
-{
-    auto *box = qobject_cast<QMessageBox *>(modal);
-    if (!box)
-        return false;
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
-// A message box seen by a step: its icon, title and text.
-struct SeenBox
-{
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title;
-    QString text;
-};
-
-// Queues a step that records the box and clicks `button` (No for error boxes, OK for warnings).
-inline void answerAndRecord(ModalAnswerer &answerer, QMessageBox::StandardButton button,
-                            QList<SeenBox> *seen)
-{
-    answerer.then([=](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (!box)
-            return;
-        seen->append({box->icon(), box->windowTitle(), box->text()});
-        if (QAbstractButton *b = box->button(button))
-            b->click();
-    });
-}
 
 // Runs `action`, answering `count` message boxes with `button` and recording them; returns the
 // number of modal widgets that came unexpectedly or were expected and did not come.
@@ -86,7 +26,7 @@ inline int runAnsweringBoxes(int count, QMessageBox::StandardButton button, QLis
 {
     ModalAnswerer answerer;
     for (int i = 0; i < count; ++i)
-        answerAndRecord(answerer, button, seen);
+        recordBox(answerer, seen, button);
     action();
     return answerer.unexpected() + answerer.pending();
 }
@@ -101,9 +41,10 @@ enum class Mode
 // must hold exactly one counter card (see oneCardSystem()), which "Auto Find" opens at once.
 inline void answerConnection(ModalAnswerer &answerer, Mode mode)
 {
-    const QString choice =
-        mode == Mode::Demo ? QStringLiteral("Run In Demo Mode") : QStringLiteral("Auto Find");
-    answerer.then([choice](QWidget *w) { clickBoxButton(w, choice); });
+    if (mode == Mode::Card)
+        answerAutoFind(answerer);
+    else
+        answerer.then([](QWidget *w) { clickBoxButton(w, QStringLiteral("Run In Demo Mode")); });
 }
 
 // Constructs the panel when nothing but the first question is to be answered. Use one answerer

@@ -91,6 +91,8 @@ private slots:
     void endOfRunDrains();
     void savedStatus_data();
     void savedStatus();
+    void haltedRunShowsDriverMarkupAsText_data();
+    void haltedRunShowsDriverMarkupAsText();
     void unterminatedDriverTextStaysInItsBuffer();
     void haltedRunStopsByButton();
     void haltAndEndInTheSameTick();
@@ -194,7 +196,7 @@ void tst_acquisition::stopByButtonReadsNothingMore()
     m_panel->m_startButton->click();
 
     const QStringList calls = driverFunctions();
-    QCOMPARE(callsOf("qx4716_readTIdata"), 0);
+    QCOMPARE(journalCount("qx4716_readTIdata"), 0);
     QVERIFY2(calls.size() >= 3, qPrintable(calls.join(' ')));
     QCOMPARE(calls.at(0), QStringLiteral("qx4716_stopDAQ"));
     QCOMPARE(calls.at(1), QStringLiteral("qx4716_resetDAQ"));
@@ -259,12 +261,12 @@ void tst_acquisition::fourRequestsBetweenTwoTicks()
     for (int period = 0; period < 3; ++period) {
         QCOMPARE(qxsim::fireCallback(m_vi, 100), 100);
         QCoreApplication::processEvents();
-        QCOMPARE(callsOf("qx4716_getDAQstatus"), 4);
+        QCOMPARE(journalCount("qx4716_getDAQstatus"), 4);
         QVERIFY(m_panel->m_measured);
         qxsim::clearJournal();
         // The tick after callback-driven reads does not read again.
         m_panel->updateMeasureIn();
-        QCOMPARE(callsOf("qx4716_getDAQstatus"), 0);
+        QCOMPARE(journalCount("qx4716_getDAQstatus"), 0);
         QCOMPARE(callbackCount.load(), 0);
         qxsim::clearJournal();
     }
@@ -287,7 +289,7 @@ void tst_acquisition::counterStopsAtFive()
     qxsim::clearJournal();
     qxsim::fireCallback(m_vi, 10);
     QCoreApplication::processEvents();
-    QCOMPARE(callsOf("qx4716_getDAQstatus"), 0);
+    QCOMPARE(journalCount("qx4716_getDAQstatus"), 0);
     QCOMPARE(callbackCount.load(), std::numeric_limits<qint32>::max());
 
     // updateMeasureEx() asks the same way, from the GUI thread.
@@ -297,7 +299,7 @@ void tst_acquisition::counterStopsAtFive()
     QCOMPARE(callbackCount.load(), 5);
     qxsim::clearJournal();
     QCoreApplication::processEvents();
-    QCOMPARE(callsOf("qx4716_getDAQstatus"), 4);
+    QCOMPARE(journalCount("qx4716_getDAQstatus"), 4);
 }
 
 void tst_acquisition::tickReadsOnceUnlessACallbackRead()
@@ -308,7 +310,7 @@ void tst_acquisition::tickReadsOnceUnlessACallbackRead()
     qxsim::clearJournal();
     for (int tick = 0; tick < 3; ++tick)
         m_panel->updateMeasureIn();
-    QCOMPARE(callsOf("qx4716_getDAQstatus"), 3);
+    QCOMPARE(journalCount("qx4716_getDAQstatus"), 3);
     QVERIFY(!m_panel->m_measured);
 }
 
@@ -322,11 +324,11 @@ void tst_acquisition::negativeStatusBlocksCallbackReads()
     qxsim::clearJournal();
     qxsim::fireCallback(m_vi, 3);
     QCoreApplication::processEvents();
-    QCOMPARE(callsOf("qx4716_getDAQstatus"), 0);
+    QCOMPARE(journalCount("qx4716_getDAQstatus"), 0);
     QVERIFY(!m_panel->m_measured);
     // The tick's own read is skipped as well; the tick then clears the status.
     m_panel->updateMeasureIn();
-    QCOMPARE(callsOf("qx4716_getDAQstatus"), 0);
+    QCOMPARE(journalCount("qx4716_getDAQstatus"), 0);
     QCOMPARE(m_panel->m_lastStatus, ViStatus(0));
 }
 
@@ -363,7 +365,7 @@ void tst_acquisition::endOfRunDrains()
     qxsim::clearJournal();
     m_panel->updateMeasureIn();
 
-    QCOMPARE(callsOf("qx4716_readTIdata"), dataReads);
+    QCOMPARE(journalCount("qx4716_readTIdata"), dataReads);
     QCOMPARE(m_panel->m_overwriteLed->value(), overwriteLed);
     const QStringList calls = driverFunctions();
     QCOMPARE(calls.mid(calls.size() - 2), (QStringList{"qx4716_stopDAQ", "qx4716_resetDAQ"}));
@@ -421,6 +423,29 @@ void tst_acquisition::savedStatus()
                 asked = e.args.value(0).toUInt() == m_vi && e.args.value(1).toInt() == status;
         QVERIFY(asked);
     }
+}
+
+void tst_acquisition::haltedRunShowsDriverMarkupAsText_data()
+{
+    QTest::addColumn<QString>("driverText");
+    QTest::newRow("bold") << "<b>Overflow</b> on FC 1";
+    QTest::newRow("link") << "<a href=\"http://192.0.2.1/\">help</a>";
+    QTest::newRow("picture file") << "<img src=/etc/hostname>";
+    QTest::newRow("endless picture") << "<img src=\"/dev/zero\">";
+}
+
+// The status line of a halted run quotes the driver character for character.
+void tst_acquisition::haltedRunShowsDriverMarkupAsText()
+{
+    QFETCH(QString, driverText);
+    openCard();
+    start();
+    qxsim::scriptStatus(m_vi, {frame(2, 0, -1073807339)});
+    qxsim::setErrorText(-1073807339, driverText);
+    m_panel->updateMeasureIn();
+    QCOMPARE(m_panel->m_status->textFormat(), Qt::PlainText);
+    QCOMPARE(m_panel->m_status->text(), driverText);
+    QVERIFY(m_panel->m_status->sizeHint().height() < 100);
 }
 
 void tst_acquisition::unterminatedDriverTextStaysInItsBuffer()
@@ -519,7 +544,7 @@ void tst_acquisition::runEndsOnTheSimulatedCard()
         // Stopped by the panel at its first look at the limit bit (the reset of the stop path
         // clears the bit again): channel 2 counted until then.
         QVERIFY(m_panel->m_count[1]->text().toInt() > 0);
-        QCOMPARE(callsOf("qx4716_stopDAQ"), 1);
+        QCOMPARE(journalCount("qx4716_stopDAQ"), 1);
     } else {
         QCOMPARE(m_panel->m_count[1]->text(), count2);
         // Ended by the card: drained, then stopped and reset.
@@ -619,7 +644,7 @@ void tst_acquisition::callbackIgnoredWhileTheProcessEnds()
     QCOMPARE(qxsim::fireCallback(m_vi, 20), 20);
     QCoreApplication::processEvents();
     QCOMPARE(callbackCount.load(), 0);
-    QCOMPARE(callsOf("qx4716_getDAQstatus"), 0);
+    QCOMPARE(journalCount("qx4716_getDAQstatus"), 0);
 }
 
 void tst_acquisition::exitWhileDriverCallsBack()

@@ -111,7 +111,7 @@ void TestConfigTransfer::runConfig(const std::function<void(fconfig *)> &edit, b
         QTest::mouseClick(accept ? shown->okButton : shown->cancelButton, Qt::LeftButton);
     });
     for (int i = 0; i < errorBoxes; ++i)
-        answerAndRecord(answerer, QMessageBox::No, &boxes);
+        recordBox(answerer, &boxes, QMessageBox::No);
     panel->config();
     QCOMPARE(answerer.unexpected(), 0);
     QCOMPARE(answerer.pending(), 0);

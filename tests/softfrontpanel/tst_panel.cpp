@@ -76,11 +76,10 @@ private slots:
 
 private:
     // Loads a system with one counter card and empties the journal.
-    static bool loadCard(const QString &serial = "0x00001a2b", const QString &subtype = "AB",
-                         bool blockRead = true)
+    static bool loadCard(const OneCard &card = {})
     {
         QString error;
-        const bool loaded = qxsim::loadSystem(oneCardSystem(serial, subtype, blockRead), &error);
+        const bool loaded = qxsim::loadSystem(oneCardSystem(card), &error);
         if (!loaded)
             qWarning("%s", qPrintable(error));
         qxsim::clearJournal();
@@ -132,6 +131,8 @@ void TestPanel::demoAboutPage()
 void TestPanel::tabsAndGrid()
 {
     auto panel = openPanel(descriptor, Mode::Demo);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
     QCOMPARE(panel->m_output->title(), QString("Output"));
     QVERIFY(panel->m_output->isAncestorOf(panel->m_tabs));
     QCOMPARE(panel->m_tabs->count(), 8);
@@ -142,22 +143,44 @@ void TestPanel::tabsAndGrid()
         QCOMPARE(panel->m_tabs->isTabEnabled(i), i == 0);
         QCOMPARE(panel->m_cfgdlg->chenable[i]->isChecked(), i == 0);
 
-        auto *grid = qobject_cast<QGridLayout *>(panel->m_page[i]->layout());
-        QVERIFY(grid);
-        auto cell = [grid](QWidget *w) {
-            int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
-            grid->getItemPosition(grid->indexOf(w), &row, &column, &rowSpan, &columnSpan);
-            return QPoint(column, row);
+        // As the user reads the page: the count with its caption, then two columns of four
+        // rows, each row one pair side by side, nothing overlapping.
+        panel->m_tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QVERIFY(panel->m_page[i]->isVisible());
+        auto at = [&panel, i](const QWidget *w) {
+            return QRect(w->mapTo(panel->m_page[i], QPoint(0, 0)), w->size());
         };
-        QCOMPARE(cell(panel->m_countLabel[i]), QPoint(0, 0));
-        QCOMPARE(cell(panel->m_count[i]), QPoint(1, 0));
-        QCOMPARE(cell(panel->m_minInterval[i]), QPoint(5, 0));
-        QCOMPARE(cell(panel->m_curFreq[i]), QPoint(1, 1));
-        QCOMPARE(cell(panel->m_avgInterval[i]), QPoint(5, 1));
-        QCOMPARE(cell(panel->m_avgFreq[i]), QPoint(1, 2));
-        QCOMPARE(cell(panel->m_maxInterval[i]), QPoint(5, 2));
-        QCOMPARE(cell(panel->m_pcntLed[i]), QPoint(1, 3));
-        QCOMPARE(cell(panel->m_limitLed[i]), QPoint(5, 3));
+        const QRect caption = at(panel->m_countLabel[i]);
+        QVERIFY(caption.right() < at(panel->m_count[i]).left());
+        QCOMPARE(caption.center().y(), at(panel->m_count[i]).center().y());
+        const QList<QPair<QWidget *, QWidget *>> rows{
+            {panel->m_count[i], panel->m_minInterval[i]},
+            {panel->m_curFreq[i], panel->m_avgInterval[i]},
+            {panel->m_avgFreq[i], panel->m_maxInterval[i]},
+            {panel->m_pcntLed[i], panel->m_limitLed[i]}};
+        // Every display's caption stands just before it on its row.
+        for (QLabel *label : panel->m_page[i]->findChildren<QLabel *>()) {
+            if (!label->buddy())
+                continue;
+            const QRect display = at(label->buddy());
+            QVERIFY2(at(label).right() < display.left(), qPrintable(label->text()));
+            QCOMPARE(at(label).center().y(), display.center().y());
+        }
+        for (int r = 0; r < rows.size(); ++r) {
+            const QRect left = at(rows[r].first);
+            const QRect right = at(rows[r].second);
+            QVERIFY2(left.right() < right.left(), qPrintable(QString("row %1").arg(r)));
+            QCOMPARE(left.center().y(), right.center().y());
+            QCOMPARE(left.left(), at(rows[0].first).left());
+            QCOMPARE(right.left(), at(rows[0].second).left());
+            if (r > 0) {
+                QVERIFY2(left.top() > at(rows[r - 1].first).bottom(),
+                         qPrintable(QString("row %1").arg(r)));
+                QVERIFY2(right.top() > at(rows[r - 1].second).bottom(),
+                         qPrintable(QString("row %1").arg(r)));
+            }
+        }
         for (QLineEdit *display :
              {panel->m_minInterval[i], panel->m_maxInterval[i], panel->m_curFreq[i],
               panel->m_avgFreq[i], panel->m_count[i], panel->m_avgInterval[i]})
@@ -266,7 +289,7 @@ void TestPanel::constructionCallSequence_data()
 void TestPanel::constructionCallSequence()
 {
     QFETCH(bool, blockRead);
-    QVERIFY(loadCard("0x00001a2b", "AB", blockRead));
+    QVERIFY(loadCard({.blockRead = blockRead}));
     auto panel = openPanel(descriptor, Mode::Card);
     QVERIFY(!panel->demoMode);
     QCOMPARE(panel->d_vi, qxsim::lastDriverSession());
@@ -297,7 +320,7 @@ void TestPanel::blockReadAvailability()
     QFETCH(bool, blockRead);
     QFETCH(ViStatus, queryStatus);
     QFETCH(bool, available);
-    QVERIFY(loadCard("0x00001a2b", "AB", blockRead));
+    QVERIFY(loadCard({.blockRead = blockRead}));
     if (queryStatus != 0) {
         qxsim::Fault fault;
         fault.function = "qx4716_getAcquisitionAttribute";
@@ -339,7 +362,7 @@ void TestPanel::cardIdentity()
     QFETCH(QString, subtype);
     QFETCH(QString, serialText);
     QFETCH(QString, model);
-    QVERIFY(loadCard(serial, subtype));
+    QVERIFY(loadCard({.serial = serial, .subtype = subtype}));
     auto panel = openPanel(descriptor, Mode::Card);
     const HardwareRows rows = aboutHardware(panel.get());
     QCOMPARE(rows.serialNumber, serialText);
@@ -357,7 +380,7 @@ void TestPanel::failedSerialReadIsReported()
     {
         ModalAnswerer answerer;
         answerConnection(answerer, Mode::Card);
-        answerAndRecord(answerer, QMessageBox::No, &boxes);
+        recordBox(answerer, &boxes, QMessageBox::No);
         panel = std::make_unique<qx4716fp_App>(&descriptor);
         QCOMPARE(answerer.unexpected(), 0);
     }
@@ -442,7 +465,7 @@ void TestPanel::destructionStatusIsReported()
             QTest::qWait(30);
             callsBeforeAnswer = qxsim::journalTexts("qx4716_");
             auto *box = qobject_cast<QMessageBox *>(w);
-            boxes.append({box->icon(), box->windowTitle(), box->text()});
+            boxes.append(readBox(box));
             box->button(box->icon() == QMessageBox::Critical ? QMessageBox::No : QMessageBox::Ok)
                 ->click();
         });

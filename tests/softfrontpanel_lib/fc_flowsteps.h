@@ -2,36 +2,16 @@
 // a button, fill the address dialog, pick a card in the selection dialog.
 #pragma once
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
-#include "modalanswerer.h"
+#include "boxsteps.h"
 #include "qx2150fp_fcEnterAddress.h"
 #include "qx2150fp_fcEnterAddressFc.h"
 #include "qx2150fp_fcSelect.h"
-
-// What a step saw of a message box.
-struct SeenBox
-{
-    QString title;
-    QString text;
-    QStringList buttons;
-    QString defaultButton;
-    bool hasEscape = false;
-};
-
-inline QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *b : box->buttons()) {
-        if (b->text().remove(QLatin1Char('&')) == text)
-            return b;
-    }
-    return nullptr;
-}
 
 // The modal widget as a T, or null after failing the test and closing it.
 template <class T> T *expectModal(QWidget *w, const char *what)
@@ -51,17 +31,8 @@ inline ModalAnswerer::Step clickBox(const QString &button, SeenBox *seen = nullp
         auto *box = expectModal<QMessageBox>(w, "a message box was expected");
         if (!box)
             return;
-        if (seen) {
-            seen->title = box->windowTitle();
-            seen->text = box->text();
-            seen->buttons.clear();
-            for (QAbstractButton *b : box->buttons())
-                seen->buttons.append(b->text().remove(QLatin1Char('&')));
-            seen->defaultButton = box->defaultButton()
-                                      ? box->defaultButton()->text().remove(QLatin1Char('&'))
-                                      : QString();
-            seen->hasEscape = box->escapeButton() != nullptr;
-        }
+        if (seen)
+            *seen = readBox(box);
         if (QAbstractButton *b = buttonWithText(box, button))
             b->click();
         else {

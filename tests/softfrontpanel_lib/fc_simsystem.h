@@ -1,4 +1,5 @@
-// Simulated systems and faults shared by the connection tests, and a count of platform calls.
+// Simulated systems and faults shared by the connection tests (and the count of platform calls
+// they use).
 #pragma once
 
 #include <QByteArray>
@@ -6,8 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <algorithm>
-
+#include "journalcount.h"
 #include "qxsim_control.h"
 
 // One carrier in slot 5 (code 2170) with the panel's card at FC 2.
@@ -39,12 +39,4 @@ inline void failAttributeRead(ViAttr attribute)
     fault.status = VI_ERROR_NSUP_ATTR;
     fault.out = qxsim::OutValues::Poison;
     qxsim::addFault(fault);
-}
-
-// Journalled calls of `function`.
-inline int journalCount(const QString &function)
-{
-    const QList<qxsim::JournalEntry> entries = qxsim::journal();
-    return int(std::count_if(entries.begin(), entries.end(),
-                             [&](const qxsim::JournalEntry &e) { return e.function == function; }));
 }

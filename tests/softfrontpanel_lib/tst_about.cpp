@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "fw_fontheight.h"
+#include "fontheight.h"
 
 #include "modalanswerer.h"
 #include "qx2150fp_about.h"
@@ -299,8 +299,7 @@ void tst_about::pictureInTheDialog()
     QFETCH(int, fontHeight);
     QFETCH(int, rows);
     const QImage full(QStringLiteral(":/about.png"));
-    if (full.isNull())
-        QSKIP("the About picture is not in the program yet");
+    QVERIFY2(!full.isNull(), "the About picture is missing from the program");
     QCOMPARE(full.size(), QSize(110, 345));
     const int size = pixelSizeForHeight(fontHeight);
     if (!size)
@@ -384,8 +383,7 @@ void tst_about::licenseLinkOpensTheLicenceDialog()
     QCOMPARE(answerer.unexpected(), 0);
     // Each click builds a fresh dialog and destroys it afterwards.
     QVERIFY(about.findChildren<qtLicense *>().isEmpty());
-    if (expected.isEmpty())
-        QSKIP("the licence text is not in the program yet");
+    QVERIFY2(!expected.isEmpty(), "the licence text is missing from the program");
     QVERIFY(expected.contains(QStringLiteral("GNU")));
     QVERIFY(!expected.contains(QLatin1Char('\r')));
 }

@@ -10,7 +10,7 @@
 #include <QWhatsThis>
 #include <QtTest>
 
-#include "fw_fontheight.h"
+#include "fontheight.h"
 
 #include "modalanswerer.h"
 #include "qx2150fp_app.h"
@@ -328,26 +328,58 @@ void tst_app::spacingAndMarginsFollowTheFont()
     QApplication::setFont(font);
     const int k = h / 2;
 
+    // Measured on the shown window at its smallest size, as the user sees it: gaps between the
+    // widgets of a line height h, or half of it (k, rounded down).
     TestWindow window;
     QCOMPARE(window.fontMetrics().height(), h);
-    QLayout *main = window.layout();
-    QVERIFY(qobject_cast<QVBoxLayout *>(main));
-    QCOMPARE(main->spacing(), h);
-    QCOMPARE(main->contentsMargins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(main->sizeConstraint(), QLayout::SetMinimumSize);
-    QCOMPARE(main->count(), 2);
-    QLayout *logoBar = main->itemAt(0)->layout();
-    QLayout *body = main->itemAt(1)->layout();
-    QVERIFY(qobject_cast<QHBoxLayout *>(logoBar));
-    QVERIFY(qobject_cast<QHBoxLayout *>(body));
-    QCOMPARE(logoBar->spacing(), 0);
-    QCOMPARE(body->spacing(), h);
-    QCOMPARE(body->contentsMargins(), QMargins(k, 0, 0, k));
-    QCOMPARE(body->itemAt(0)->widget(), window.centralArea);
-    QCOMPARE(body->itemAt(1)->layout(), window.buttonColumn);
-    QCOMPARE(window.buttonColumn->spacing(), k);
-    QCOMPARE(window.buttonColumn->contentsMargins(), QMargins(0, 0, k, k));
-    QCOMPARE(window.activeLed->parentWidget()->layout()->spacing(), h);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(1, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.size(), window.minimumSizeHint());
+    auto at = [&window](const QWidget *w) {
+        return QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+    };
+    auto *makerLogo =
+        qobject_cast<QLabel *>(window.layout()->itemAt(0)->layout()->itemAt(0)->widget());
+    QVERIFY(makerLogo);
+    const QRect logo = at(makerLogo);
+    const QRect title = at(window.titleLabel);
+    const QRect central = at(window.centralArea);
+    QWidget *statusGroup = window.activeLed->parentWidget();
+    const QRect status = at(statusGroup);
+
+    // The logo bar touches the window's top left corner, its pictures without a gap.
+    QCOMPARE(logo.topLeft(), QPoint(0, 0));
+    QCOMPARE(title.left(), logo.right() + 1);
+    QCOMPARE(at(window.interfaceLogoLabel).left(), title.right() + 1);
+    QCOMPARE(at(window.interfaceLogoLabel).right(), window.width() - 1);
+    // Below it, after h: the central area k from the left and bottom edges, the column h to its
+    // right and k from the right edge.
+    QCOMPARE(central.top(), title.bottom() + 1 + h);
+    QCOMPARE(central.left(), k);
+    QCOMPARE(central.bottom(), window.height() - 1 - k);
+    QCOMPARE(status.top(), central.top());
+    QCOMPARE(status.left(), central.right() + 1 + h);
+    QCOMPARE(status.right(), window.width() - 1 - k);
+
+    // The column reads top to bottom without overlap: status box, Reset Device, then the three
+    // common buttons k apart, the last 2k above the bottom edge (the column's margin and the
+    // body's).
+    const QList<QWidget *> column{statusGroup, window.resetButton, window.whatsThisButton,
+                                  window.aboutButton, window.closeButton};
+    for (int i = 1; i < column.size(); ++i) {
+        QVERIFY2(at(column[i]).top() >= at(column[i - 1]).bottom() + 1 + k,
+                 qPrintable(column[i]->objectName()));
+        QCOMPARE(at(column[i]).left(), status.left());
+        QCOMPARE(at(column[i]).right(), status.right());
+    }
+    QCOMPARE(at(window.aboutButton).top(), at(window.whatsThisButton).bottom() + 1 + k);
+    QCOMPARE(at(window.closeButton).top(), at(window.aboutButton).bottom() + 1 + k);
+    QCOMPARE(at(window.closeButton).bottom(), window.height() - 1 - 2 * k);
+    // Inside the status box the lines stand h apart.
+    QCOMPARE(at(window.infoLine1Label).top(), at(window.activeLed).bottom() + 1 + h);
+    QCOMPARE(at(window.infoLine2Label).top(), at(window.infoLine1Label).bottom() + 1 + h);
 }
 
 void tst_app::logoBar()
@@ -511,11 +543,10 @@ void tst_app::lxiLogo()
 {
     const QPixmap vxi(QStringLiteral(":/vxi-logo.bmp"));
     const QPixmap lxi(QStringLiteral(":/lxi-logo.bmp"));
+    QVERIFY2(!vxi.isNull() && !lxi.isNull(), "the logo resources are missing from the program");
     TestWindow window;
     window.setLxiLogo(false);
     QCOMPARE(window.interfaceLogoLabel->pixmap().size(), vxi.size());
-    if (vxi.isNull() || lxi.isNull())
-        QSKIP("the logo resources are not in the program yet");
     QCOMPARE(vxi.size(), QSize(146, 84));
     QCOMPARE(lxi.size(), QSize(121, 84));
     window.setLxiLogo(true);

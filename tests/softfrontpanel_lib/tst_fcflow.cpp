@@ -60,6 +60,7 @@ private slots:
     void unavailable();
     void unavailableTryAgainReturnsToTheFirstBox();
     void positiveInitStatusClosesTheSession();
+    void unavailableQuotesDriverMarkupAsText();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -427,6 +428,29 @@ void tst_fcflow::positiveInitStatusClosesTheSession()
     QCOMPARE(closedWhileShown, QList<ViSession>{m_fc->scriptedSession});
     QCOMPARE(sessionWhileShown, ViSession(0));
     QCOMPARE(m_fc->closedSessions.size(), 1);
+}
+
+// The driver's error text goes into the box as the characters it is.
+void tst_fcflow::unavailableQuotesDriverMarkupAsText()
+{
+    m_fc->initStatus = VI_ERROR_TMO;
+    m_fc->errorText = QStringLiteral("<b>Timeout</b> <img src=\"/dev/zero\">");
+    int format = -1;
+    QString shown;
+    ModalAnswerer answerer;
+    answerer.then(clickBox(QStringLiteral("Enter Address")))
+        .then(fillAddress({{QStringLiteral("VXI0::5::INSTR"), 2}}))
+        .then([&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                format = int(box->textFormat());
+                shown = box->text();
+            }
+            clickBox(QStringLiteral("Cancel"))(w);
+        });
+    QVERIFY(!m_dialog->selectCard());
+    QCOMPARE(format, int(Qt::PlainText));
+    QCOMPARE(shown, QStringLiteral("Selected 4716 Function Card is unavailable.\nError: ") +
+                        m_fc->errorText);
 }
 
 QTEST_MAIN(tst_fcflow)

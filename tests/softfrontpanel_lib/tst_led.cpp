@@ -2,7 +2,9 @@
 // and what the paint routine draws below and from a 10-pixel font.
 #include <QtTest>
 
-#include "fw_fontheight.h"
+#include <QFontDatabase>
+
+#include "fontheight.h"
 
 #include "qx2150fp_led.h"
 
@@ -87,6 +89,8 @@ private slots:
     void widerWidgetCentresTheLamp();
     void offColours();
     void labelIsDrawn();
+    void captionsAreNotCut_data();
+    void captionsAreNotCut();
 };
 
 void tst_led::colourConstructor_data()
@@ -157,8 +161,11 @@ void tst_led::minimumSizeHint()
     led.setFont(font);
     const QFontMetrics fm(font);
     QCOMPARE(fm.height(), h);
-    QCOMPARE(led.minimumSizeHint(),
-             QSize(fm.horizontalAdvance(label) + h + 1 + (h + 1) / 2, h + 2));
+    // The label starts at 2 + h + h / 2 and keeps its advance (or its ink, when wider) and one
+    // column for the antialiased edge.
+    const int textWidth =
+        label.isEmpty() ? 0 : qMax(fm.horizontalAdvance(label), fm.boundingRect(label).right() + 1);
+    QCOMPARE(led.minimumSizeHint(), QSize(2 + h + h / 2 + textWidth + 1, h + 2));
     // The size hint is the toolkit's own, so layouts go by the minimum size hint.
     QCOMPARE(led.sizeHint(), QWidget().sizeHint());
 }
@@ -326,6 +333,57 @@ void tst_led::labelIsDrawn()
     };
     QVERIFY(inked(with, 22) > 10);
     QCOMPARE(inked(with, 0) - inked(with, 22), inked(empty, 0));
+}
+
+void tst_led::captionsAreNotCut_data()
+{
+    QTest::addColumn<QFont>("font");
+    const QStringList families = QFontDatabase::families();
+    if (families.isEmpty())
+        QSKIP("no fonts installed");
+    for (const QString &family : families) {
+        for (int points : {8, 9, 10, 11, 12, 14}) {
+            for (bool italic : {false, true}) {
+                QFont font(family, points);
+                font.setItalic(italic);
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 pt%3")
+                                             .arg(family)
+                                             .arg(points)
+                                             .arg(italic ? QStringLiteral(" italic") : QString())))
+                    << font;
+            }
+        }
+    }
+}
+
+void tst_led::captionsAreNotCut()
+{
+    QFETCH(QFont, font);
+    // Every caption a lamp of the family's panels carries.
+    const QStringList captions = {"Active",
+                                  "Clock Error",
+                                  "Overwrite Error",
+                                  "Time Interval Error",
+                                  "Pulse Counter Error",
+                                  "Limit Reached"};
+    for (const QString &caption : captions) {
+        qx2150fp_led led(caption, Qt::red, Qt::magenta, nullptr);
+        led.setFont(font);
+        const QSize hint = led.minimumSizeHint();
+        const QRgb background = led.palette().color(QPalette::Window).rgb();
+        auto ink = [&](int width) {
+            led.resize(width, hint.height());
+            const QImage image = led.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += image.pixel(x, y) != background;
+            return n;
+        };
+        // Twenty columns more move the whole drawing ten to the right: whatever the widget at its
+        // own size cut off shows up as extra ink.
+        QVERIFY2(ink(hint.width()) == ink(hint.width() + 20), qPrintable(caption));
+    }
 }
 
 QTEST_MAIN(tst_led)

@@ -1,40 +1,17 @@
 // The message boxes, the driver-call check and the end-of-process seam of the common library.
+#include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
-#include "modalanswerer.h"
+#include "boxsteps.h"
 #include "qx2150fp_app.h"
 #include "qx4716.h"
 #include "qxsim_control.h"
 
 namespace {
-
-// What a box looked like when it was answered.
-struct SeenBox
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QWidget *parent = nullptr;
-    bool seen = false;
-};
-
-ModalAnswerer::Step recordAndClick(SeenBox *seen, QMessageBox::StandardButton button)
-{
-    return [=](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        QVERIFY(box);
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        seen->buttons = box->standardButtons();
-        seen->parent = box->parentWidget();
-        seen->seen = true;
-        box->button(button)->click();
-    };
-}
 
 ModalAnswerer::Step pressKey(SeenBox *seen, Qt::Key key)
 {
@@ -82,14 +59,19 @@ private slots:
     void boxes_data();
     void boxes();
     void escapeInErrorBoxContinues();
+    void enterInErrorBoxContinues_data();
+    void enterInErrorBoxContinues();
     void boxParentIsTheActiveWindow();
     void checkDriverCallBranches_data();
     void checkDriverCallBranches();
     void successMakesNoDriverCall();
     void errorTextCallGoesToTheDriverWithNullSession();
+    void noDriverTextCallGivesAnEmptyText();
     void driverCallMessage_data();
     void driverCallMessage();
     void fullSizeUnterminatedDriverText();
+    void driverMarkupIsShownAsText_data();
+    void driverMarkupIsShownAsText();
     void endProcessSeam();
     void yesEndsTheProcessWithStatusZero();
     void childAnswersYesWithTheDefaultEnd();
@@ -100,6 +82,8 @@ private:
 
 void tst_messages::init()
 {
+    // As the counter card's panel does when it is built.
+    qx2150fp_setDriverTextCall(&qx4716_error_message);
     panelName.clear();
     m_endCalls = 0;
     qx2150fp_clearProcessEnding();
@@ -169,7 +153,7 @@ void tst_messages::boxes()
     QTEST(seen.title, "title");
     QTEST(seen.text, "text");
     QTEST(int(seen.icon), "icon");
-    QTEST(int(seen.buttons), "buttons");
+    QTEST(int(seen.standardButtons), "buttons");
     QTEST(m_endCalls, "endCalls");
     QCOMPARE(qx2150fp_isProcessEnding(), m_endCalls > 0);
 }
@@ -185,6 +169,33 @@ void tst_messages::escapeInErrorBoxContinues()
     QCOMPARE(m_endCalls, 0);
 }
 
+void tst_messages::enterInErrorBoxContinues_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return chooses No") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter chooses No") << int(Qt::Key_Enter);
+}
+
+void tst_messages::enterInErrorBoxContinues()
+{
+    QFETCH(int, key);
+    bool noIsDefault = false;
+    bool noIsEscape = false;
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        noIsEscape = box->escapeButton() == box->button(QMessageBox::No);
+        QTest::keyClick(w, Qt::Key(key));
+    });
+    showErrorMessage(QStringLiteral("x"));
+    settle(answerer);
+    QVERIFY(noIsDefault);
+    QVERIFY(noIsEscape);
+    QCOMPARE(m_endCalls, 0);
+}
+
 void tst_messages::boxParentIsTheActiveWindow()
 {
     SeenBox seen;
@@ -192,15 +203,18 @@ void tst_messages::boxParentIsTheActiveWindow()
     answerer.then(recordAndClick(&seen, QMessageBox::Ok));
     showInfoMessage(QStringLiteral("no window"));
     settle(answerer);
+    QVERIFY(seen.seen);
     QCOMPARE(seen.parent, nullptr);
 
     QWidget window;
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    seen = {};
     answerer.then(recordAndClick(&seen, QMessageBox::Ok));
     showWarningMessage(QStringLiteral("with window"));
     settle(answerer);
+    QVERIFY(seen.seen);
     QCOMPARE(seen.parent, &window);
 }
 
@@ -274,6 +288,20 @@ void tst_messages::errorTextCallGoesToTheDriverWithNullSession()
     QCOMPARE(calls[0].args.value(1).toInt(), VI_ERROR_SYSTEM_ERROR);
 }
 
+// A panel that installed no driver text call still reports the call, with an empty text.
+void tst_messages::noDriverTextCallGivesAnEmptyText()
+{
+    qx2150fp_setDriverTextCall(nullptr);
+    ModalAnswerer answerer;
+    QString text;
+    answerer.answerBox(QMessageBox::No, nullptr, &text);
+    qxsim::clearJournal();
+    checkDriverCall(-1, "call()");
+    settle(answerer);
+    QCOMPARE(text, QStringLiteral("call() failed due to []\nDo you want to exit?"));
+    QVERIFY(qxsim::journalTexts(QStringLiteral("qx4716_error_message")).isEmpty());
+}
+
 void tst_messages::driverCallMessage_data()
 {
     QTest::addColumn<int>("status");
@@ -318,6 +346,61 @@ void tst_messages::fullSizeUnterminatedDriverText()
     settle(answerer);
     qxsim::reset();
     QCOMPARE(text, QStringLiteral("Warning: [") + QString(1023, QChar(0xA5)) + QLatin1Char(']'));
+}
+
+void tst_messages::driverMarkupIsShownAsText_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("driverText"); // %1: a picture file 400 pixels high
+
+    const int error = int(VI_ERROR_SYSTEM_ERROR);
+    QTest::newRow("bold keeps its tags and the line break") << error << "<b>Card</b> lost";
+    QTest::newRow("a link is no link") << error << "see <a href=\"file:///etc/passwd\">here</a>";
+    QTest::newRow("a picture file is not read") << error << "<img src=%1>";
+    QTest::newRow("an endless picture is not read") << error << "<img src=\"/dev/zero\">";
+    QTest::newRow("warning box too") << 1 << "<b>w</b><img src=%1>";
+}
+
+// A driver's text with markup appears character for character: the box's label shows plain text,
+// and a picture it names is never loaded (it would make the label as high as the picture).
+void tst_messages::driverMarkupIsShownAsText()
+{
+    if (!simulatorPresent())
+        QSKIP("needs the simulated platform's error texts");
+    QFETCH(int, status);
+    QFETCH(QString, driverText);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("tall.png"));
+    QImage tall(10, 400, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    QVERIFY(tall.save(picture));
+    driverText = driverText.arg(picture);
+    qxsim::setErrorText(status, driverText);
+
+    QString shown;
+    int format = -1;
+    int height = 0;
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        shown = label->text();
+        format = int(label->textFormat());
+        height = label->sizeHint().height();
+        box->button(status < 0 ? QMessageBox::No : QMessageBox::Ok)->click();
+    });
+    checkDriverCall(status, "call()");
+    settle(answerer);
+
+    QCOMPARE(format, int(Qt::PlainText));
+    QCOMPARE(shown,
+             status < 0
+                 ? QStringLiteral("call() failed due to [%1]\nDo you want to exit?").arg(driverText)
+                 : QStringLiteral("Warning: [%1]").arg(driverText));
+    QVERIFY2(height < 200, qPrintable(QString::number(height)));
+    QCOMPARE(m_endCalls, 0);
 }
 
 void tst_messages::endProcessSeam()

@@ -1,5 +1,5 @@
-// Fonts of an exact line height for the framework's tests: spacing, lamp drawing and the About
-// picture all follow the font metrics' height, which not every pixel size gives.
+// Fonts of an exact line height for the framework's tests and benchmarks: spacing, lamp drawing
+// and the About picture all follow the font metrics' height, which not every pixel size gives.
 #pragma once
 
 #include <QApplication>

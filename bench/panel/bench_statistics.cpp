@@ -1,0 +1,106 @@
+// Times the channel statistics over eight full channel buffers against the panel's interval scan
+// in the same run, and splits the statistics' time into the pass over the values and the Allan
+// factors, each factor on its own.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "channelbuffers.h"
+#include "qx4716.h"
+#include "qx4716fp_channelStatistics.h"
+#include "qx4716fp_intervalScan.h"
+
+namespace {
+
+using Statistics = qx4716fp_channelStatistics;
+using Clock = std::chrono::steady_clock;
+
+double nanosecondsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
+    using channelbuffers::channels;
+    using channelbuffers::median;
+    using channelbuffers::perChannel;
+    const std::vector<std::vector<double>> buffers = channelbuffers::randomIntervals();
+
+    // Each channel's statistics run on from round to round, as in a long run, so every factor
+    // has its full history from the second round on.
+    std::vector<Statistics> full(channels, Statistics(Statistics::Kind::Intervals));
+    std::vector<Statistics> plain(channels, Statistics(Statistics::Kind::PulseReadings));
+
+    // Kernels: the scan, the statistics, and the statistics without the Allan series (the
+    // pulse-reading kind runs the same first pass and nothing else).
+    enum
+    {
+        Scan,
+        Full,
+        FirstPass,
+        KernelCount
+    };
+    const char *const names[KernelCount] = {"interval scan", "statistics, all figures",
+                                            "statistics, first pass only"};
+    std::vector<double> times[KernelCount];
+    volatile double sink = 0;
+    for (int r = 0; r < rounds; ++r) {
+        // Rotate the order so that none always finds the caches warm.
+        for (int pass = 0; pass < KernelCount; ++pass) {
+            const int kernel = (pass + r) % KernelCount;
+            const auto t0 = Clock::now();
+            double s = 0;
+            for (int c = 0; c < channels; ++c) {
+                const double *values = buffers[size_t(c)].data();
+                if (kernel == Scan) {
+                    s += qx4716fp_intervalScan::scan(values, perChannel, perChannel).sum;
+                } else {
+                    Statistics &statistics = kernel == Full ? full[size_t(c)] : plain[size_t(c)];
+                    statistics.addValues(values, perChannel);
+                    s += statistics.peakToPeak();
+                }
+            }
+            times[kernel].push_back(nanosecondsSince(t0));
+            sink = sink + s;
+        }
+    }
+
+    // Each factor alone over the same history, as the statistics run it per chunk.
+    const std::vector<double> &history = buffers[0]; // 2 x 32768 values
+    double factorNs[Statistics::allanFactorCount] = {};
+    for (int k = 0; k < Statistics::allanFactorCount; ++k) {
+        const size_t m = size_t(Statistics::allanFactors[size_t(k)]);
+        std::vector<double> perRound;
+        for (int r = 0; r < rounds; ++r) {
+            const auto t0 = Clock::now();
+            double s = 0;
+            // 8 x 65536 terms in chunks of 4096, as in the statistics.
+            for (int chunk = 0; chunk < channels * int(perChannel / 4096); ++chunk)
+                s += Statistics::squaredSecondDifferences(history.data() + 32768, m, 4096);
+            perRound.push_back(nanosecondsSince(t0));
+            sink = sink + s;
+        }
+        factorNs[k] = median(perRound);
+    }
+
+    const double values = double(channels) * perChannel;
+    const double scan = median(times[Scan]);
+    std::printf("channel statistics, %d x %u values, median of %d rounds\n", channels, perChannel,
+                rounds);
+    for (int kernel = 0; kernel < KernelCount; ++kernel) {
+        const double t = median(times[kernel]);
+        std::printf("  %-28s %9.1f us  %6.3f ns/value  %5.2f x scan\n", names[kernel], t / 1e3,
+                    t / values, t / scan);
+    }
+    for (int k = 0; k < Statistics::allanFactorCount; ++k)
+        std::printf("  Allan factor m = %-5d alone %9.1f us  %6.3f ns/value  %5.2f x scan\n",
+                    Statistics::allanFactors[size_t(k)], factorNs[k] / 1e3, factorNs[k] / values,
+                    factorNs[k] / scan);
+    return sink == 0 ? 1 : 0;
+}

@@ -1,0 +1,97 @@
+// The counter panel's overview: the button in the right-hand column that opens it, remembering
+// whether it is open, and handing it each channel's figures on every refresh.
+#include "qx4716fp_App.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "fconfig.h"
+#include "qx4716fp_overview.h"
+
+namespace {
+
+const QString openKey = QStringLiteral("overview/open");
+
+// The panel's own settings, beside those of the connection dialogs.
+QSettings panelSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quarnel"),
+                     QStringLiteral("qx4716fp"));
+}
+
+} // namespace
+
+void qx4716fp_App::buildOverview()
+{
+    m_overview = new qx4716fp_overview(this);
+    m_overviewButton = new QPushButton(QStringLiteral("Overview"), this);
+    m_overviewButton->setObjectName(QStringLiteral("overviewButton"));
+    m_overviewButton->setCheckable(true);
+    m_overviewButton->setFocusPolicy(Qt::StrongFocus);
+    m_overviewButton->setWhatsThis(
+        QStringLiteral("Shows the statistics of all enabled channels in one table"));
+    m_overviewButton->setToolTip(m_overviewButton->whatsThis());
+    // Above the common buttons at the foot of the column, which keep their order.
+    buttonColumn->insertWidget(buttonColumn->indexOf(whatsThisButton), m_overviewButton);
+
+    // Clicked, not toggled: only the user's choice is remembered.
+    connect(m_overviewButton, &QPushButton::clicked, this, [this](bool open) {
+        showOverview(open);
+        panelSettings().setValue(openKey, open);
+    });
+    connect(m_overview, &qx4716fp_overview::closed, this, [this] {
+        m_overviewButton->setChecked(false);
+        panelSettings().setValue(openKey, false);
+    });
+
+    if (panelSettings().value(openKey, false).toBool()) {
+        m_overviewButton->setChecked(true);
+        // Once the panel itself is on the screen.
+        QMetaObject::invokeMethod(
+            this, [this] { showOverview(m_overviewButton->isChecked()); }, Qt::QueuedConnection);
+    }
+}
+
+void qx4716fp_App::showOverview(bool show)
+{
+    if (!show) {
+        m_overview->hide();
+        return;
+    }
+    m_overview->show();
+    m_overview->raise();
+    // Up to date at once, also when nothing is counting.
+    refreshOverview(m_overviewResolution);
+}
+
+void qx4716fp_App::refreshOverview(double frequencyResolution)
+{
+    m_overviewResolution = frequencyResolution;
+    if (!m_overview || !m_overview->isVisible())
+        return;
+    const bool pulses = m_cfgdlg->pcnt->isChecked();
+    std::array<qx4716fp_overviewModel::Channel, channelCount> channels;
+    for (int i = 0; i < channelCount; ++i) {
+        if (!m_cfgdlg->chenable[i]->isChecked())
+            continue;
+        qx4716fp_overviewModel::Channel &c = channels[size_t(i)];
+        const qx4716fp_channelStatistics &statistics = m_statistics[i];
+        c.statistics = &statistics;
+        if (pulses) {
+            // The tab shows the latest reading; the overview the readings' statistics.
+            c.count = statistics.count();
+            c.mean = statistics.mean();
+        } else {
+            c.count = m_totalCount[i];
+            c.mean = m_totalCount[i] ? m_totalSum[i] / double(m_totalCount[i]) : 0.0;
+        }
+        const int edges = m_cfgdlg->edges[i]->currentIndex();
+        c.bothEdges = edges == 2 || edges == 3;
+        c.frequencyResolution = frequencyResolution;
+    }
+    m_overview->model()->update(channels);
+}

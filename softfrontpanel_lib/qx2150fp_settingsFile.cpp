@@ -1,0 +1,128 @@
+// Reading the shared INI file into a private copy without blocking, and replacing it as a whole.
+#include "qx2150fp_settingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Why the path, followed through links, names no regular file; empty when it does or when nothing
+// is there (`exists` tells which). Nothing is opened: opening a FIFO or a device may block or act.
+QString targetProblem(const QByteArray &native, bool *exists)
+{
+    struct stat entry;
+    *exists = ::lstat(native.constData(), &entry) == 0;
+    if (!*exists)
+        return errno == ENOENT || errno == ENOTDIR ? QString() : systemError();
+    const bool link = S_ISLNK(entry.st_mode);
+    struct stat target;
+    if (::stat(native.constData(), &target) != 0)
+        return link ? QStringLiteral("is a link to nothing") : systemError();
+    if (!S_ISREG(target.st_mode))
+        return link ? QStringLiteral("is a link to something that is not a regular file")
+                    : QStringLiteral("is not a regular file");
+    return {};
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("is larger than %1 bytes").arg(qx2150fp_settingsFile::maxSize);
+}
+
+// The whole file, opened without blocking and checked again once open (it may have been replaced
+// after the first look).
+QByteArray readBounded(const QByteArray &native, QString *problem)
+{
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *problem = systemError();
+        return {};
+    }
+    QByteArray bytes;
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        *problem = QStringLiteral("is not a regular file");
+    } else if (opened.st_size > qx2150fp_settingsFile::maxSize) {
+        *problem = tooLarge();
+    } else {
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly))
+            *problem = file.errorString();
+        bytes = file.read(qx2150fp_settingsFile::maxSize + 1);
+        if (bytes.size() > qx2150fp_settingsFile::maxSize)
+            *problem = tooLarge(); // it grew while being read
+    }
+    ::close(fd);
+    return problem->isEmpty() ? bytes : QByteArray();
+}
+
+} // namespace
+
+qx2150fp_settingsFile::qx2150fp_settingsFile(const QString &path) : m_path(path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    bool exists = false;
+    QString problem = targetProblem(native, &exists);
+    QByteArray bytes;
+    if (problem.isEmpty() && exists)
+        bytes = readBounded(native, &problem);
+    if (!problem.isEmpty()) {
+        m_readProblem = path + QLatin1Char(' ') + problem;
+        m_refusal = m_readProblem;
+    }
+
+    const QString copy = m_dir.filePath(QStringLiteral("settings.ini"));
+    QFile file(copy);
+    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        m_refusal = QStringLiteral("no private copy of %1 could be made").arg(path);
+    file.close();
+    m_settings = std::make_unique<QSettings>(copy, QSettings::IniFormat);
+}
+
+qx2150fp_settingsFile::~qx2150fp_settingsFile() = default;
+
+bool qx2150fp_settingsFile::save(QString *problem)
+{
+    const auto fail = [problem](const QString &text) {
+        if (problem)
+            *problem = text;
+        return false;
+    };
+    if (!m_refusal.isEmpty())
+        return fail(m_refusal);
+    // Looked at again: the path may have changed since it was read.
+    bool exists = false;
+    const QString target = targetProblem(QFile::encodeName(m_path), &exists);
+    if (!target.isEmpty())
+        return fail(m_path + QLatin1Char(' ') + target);
+
+    m_settings->sync();
+    QFile copy(m_settings->fileName());
+    // A format error only means that some of the old text was not understood.
+    if (m_settings->status() == QSettings::AccessError || !copy.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the private copy of %1 could not be written").arg(m_path));
+    const QByteArray bytes = copy.readAll();
+
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("the folder %1 could not be created").arg(folder));
+    // Written beside the file (beside a link's target) and renamed over it: a reader or a kill
+    // sees the old file or the new one, never a part.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return fail(m_path + QStringLiteral(": ") + file.errorString());
+    return true;
+}

@@ -1,0 +1,319 @@
+// The overview in the panel against the simulated card: the published test set through a
+// channel, the restart after an overwrite, pulse readings, the demo, the rows of the enabled
+// channels, the remembered choice, the copy while counting and the request for a plot.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableView>
+
+#include <vector>
+
+#include "countingfixture.h"
+#include "fconfig.h"
+#include "panelfixture.h"
+#include "qx4716fp_overview.h"
+#include "stabilitytestset.h"
+
+using namespace countingfixture;
+using Model = qx4716fp_overviewModel;
+
+namespace {
+
+const QString dash = QStringLiteral("\u2014");
+
+QSettings panelSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quarnel"),
+                     QStringLiteral("qx4716fp"));
+}
+
+// A time the panel's format shows in milliseconds, read back in seconds; -1 for another text.
+double millisecondsShown(const QString &text)
+{
+    static const QRegularExpression format(QStringLiteral("^(\\d+\\.\\d{6}) ms$"));
+    const QRegularExpressionMatch match = format.match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() / 1000 : -1;
+}
+
+} // namespace
+
+class tst_overview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void publishedTestSetThroughTheCard_data();
+    void publishedTestSetThroughTheCard();
+    void overwriteRestartsTheAllanFigures();
+    void pulseReadings();
+    void demoFillsItAndStartBeginsAgain();
+    void rowsOfTheEnabledChannels();
+    void openingIsRemembered();
+    void copyWhileCounting();
+    void activatedRowAsksForItsPlot();
+
+private:
+    Model *openOverview()
+    {
+        if (!m_panel->m_overviewButton->isChecked())
+            m_panel->m_overviewButton->click();
+        return m_panel->m_overview->model();
+    }
+    QString cell(int row, int column) const
+    {
+        const Model *model = m_panel->m_overview->model();
+        return model->data(model->index(row, column)).toString();
+    }
+    void tickWith(uint32_t pending, uint16_t state = 2, uint16_t errors = 0)
+    {
+        qxsim::scriptStatus(m_counting.vi, {frame(state, pending, VI_SUCCESS, errors)});
+        m_panel->updateMeasureIn();
+    }
+
+    CountingPanel m_counting;
+    std::unique_ptr<qx4716fp_App> &m_panel = m_counting.panel;
+};
+
+void tst_overview::initTestCase()
+{
+    // The remembered choice goes to a settings file of the tests' own.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void tst_overview::init()
+{
+    qxsim::reset();
+    panelSettings().clear();
+}
+
+void tst_overview::cleanup()
+{
+    m_counting.close();
+}
+
+void tst_overview::publishedTestSetThroughTheCard_data()
+{
+    QTest::addColumn<int>("perRead");
+    QTest::newRow("all in one read") << 1000;
+    QTest::newRow("seven values a read") << 7;
+}
+
+void tst_overview::publishedTestSetThroughTheCard()
+{
+    QFETCH(int, perRead);
+    const std::vector<double> set = stabilitytestset::values();
+    m_counting.openCard();
+    m_counting.clickStart();
+    Model *model = openOverview();
+    for (size_t i = 0; i < set.size(); i += size_t(perRead)) {
+        const size_t n = std::min(size_t(perRead), set.size() - i);
+        qxsim::queueIntervals(m_counting.vi, 1,
+                              std::vector<double>(set.begin() + i, set.begin() + i + n));
+        tickWith(uint32_t(n));
+    }
+
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(cell(0, Model::Count), QStringLiteral("1000"));
+    // Count, mean and mean frequency are the tab's own figures.
+    QCOMPARE(cell(0, Model::Count), m_panel->m_count[0]->text());
+    QCOMPARE(cell(0, Model::MeanInterval), m_panel->m_avgInterval[0]->text());
+    QCOMPARE(cell(0, Model::MeanFrequency), m_panel->m_avgFreq[0]->text());
+
+    // The published figures, in the panel's time format, to its last digit.
+    const double deviation = millisecondsShown(cell(0, Model::Deviation));
+    QVERIFY2(std::fabs(deviation - stabilitytestset::deviation) <=
+                 1e-6 * stabilitytestset::deviation,
+             qPrintable(cell(0, Model::Deviation)));
+    for (int k = 0; k < 3; ++k) {
+        const double allan = millisecondsShown(cell(0, Model::FirstAllan + k));
+        QVERIFY2(std::fabs(allan - stabilitytestset::allan[k]) <= 1e-6 * stabilitytestset::allan[k],
+                 qPrintable(cell(0, Model::FirstAllan + k)));
+    }
+    QCOMPARE(cell(0, Model::FirstAllan + 3), dash);
+    QCOMPARE(cell(0, Model::FirstAllan + 4), dash);
+    QCOMPARE(cell(0, Model::Note), QString());
+
+    // Columns grew with their figures: none is cut.
+    const QTableView *view = m_panel->m_overview->view();
+    for (int c = 0; c < Model::ColumnCount; ++c)
+        QVERIFY2(view->columnWidth(c) > view->fontMetrics().horizontalAdvance(cell(0, c)),
+                 qPrintable(Model::quantityName(c)));
+}
+
+void tst_overview::overwriteRestartsTheAllanFigures()
+{
+    m_counting.openCard();
+    m_counting.clickStart();
+    openOverview();
+    qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(30, 0.5));
+    tickWith(30);
+    QCOMPARE(cell(0, Model::FirstAllan + 1), QStringLiteral("0 ns"));
+
+    // The card reports lost data with the next batch; the run then ends and is drained.
+    qxsim::queueIntervals(m_counting.vi, 1, stabilitytestset::values());
+    tickWith(1000, 2, qx4716_DAQERR_OVERWRITE);
+    QVERIFY(!m_panel->m_startButton->isChecked());
+
+    QCOMPARE(cell(0, Model::Count), QStringLiteral("1030"));
+    QCOMPARE(m_panel->m_count[0]->text(), QStringLiteral("1030"));
+    // The Allan figures are those of the values after the loss alone.
+    const double allan = millisecondsShown(cell(0, Model::FirstAllan));
+    QVERIFY2(std::fabs(allan - stabilitytestset::allan[0]) <= 1e-6 * stabilitytestset::allan[0],
+             qPrintable(cell(0, Model::FirstAllan)));
+    QVERIFY2(QRegularExpression(QStringLiteral("^restarted \\d\\d:\\d\\d:\\d\\d, data lost$"))
+                 .match(cell(0, Model::Note))
+                 .hasMatch(),
+             qPrintable(cell(0, Model::Note)));
+    // Lost only once: draining with the bit still set restarts nothing more.
+    QCOMPARE(m_panel->m_statistics[0].allanSeriesCount(), uint64_t(1000));
+
+    // A new start forgets the loss.
+    m_counting.clickStart();
+    tickWith(0);
+    QCOMPARE(cell(0, Model::Note), QString());
+    QCOMPARE(cell(0, Model::Count), QStringLiteral("0"));
+}
+
+void tst_overview::pulseReadings()
+{
+    m_counting.openCard();
+    m_panel->m_cfgdlg->pcnt->setChecked(true);
+    m_counting.clickStart();
+    Model *model = openOverview();
+    for (uint32_t reading : {100u, 102u, 98u})
+        qxsim::queuePulseCount(m_counting.vi, 1, reading);
+    for (int k = 0; k < 3; ++k)
+        tickWith(0);
+
+    // The tab shows the latest reading, the overview the readings' statistics.
+    QCOMPARE(m_panel->m_count[0]->text(), QStringLiteral("98"));
+    QCOMPARE(model->headerData(Model::MeanInterval, Qt::Horizontal).toString(),
+             QStringLiteral("Mean reading"));
+    QCOMPARE(cell(0, Model::Count), QStringLiteral("3"));
+    QCOMPARE(cell(0, Model::MeanInterval), QStringLiteral("100"));
+    QCOMPARE(cell(0, Model::Deviation), QStringLiteral("2"));
+    QCOMPARE(cell(0, Model::PeakToPeak), QStringLiteral("4"));
+    QCOMPARE(cell(0, Model::FirstAllan), dash);
+}
+
+void tst_overview::demoFillsItAndStartBeginsAgain()
+{
+    m_counting.openDemo();
+    m_counting.clickStart();
+    openOverview();
+    for (int k = 0; k < 3; ++k)
+        m_panel->updateMeasureIn();
+
+    QCOMPARE(cell(0, Model::Count), QStringLiteral("30"));
+    QCOMPARE(cell(0, Model::MeanInterval), QStringLiteral("20.000000 ms"));
+    QCOMPARE(cell(0, Model::MeanFrequency), m_panel->m_avgFreq[0]->text());
+    QCOMPARE(cell(0, Model::PeakToPeak), QStringLiteral("2.000000 ms"));
+    QVERIFY(cell(0, Model::Deviation) != QStringLiteral("0 ns"));
+    QVERIFY(cell(0, Model::FirstAllan + 1) != dash);
+    QCOMPARE(cell(0, Model::FirstAllan + 2), dash);
+
+    m_panel->m_startButton->click();
+    m_counting.clickStart();
+    m_panel->updateMeasureIn();
+    QCOMPARE(cell(0, Model::Count), QStringLiteral("10"));
+}
+
+void tst_overview::rowsOfTheEnabledChannels()
+{
+    m_counting.openCard();
+    m_panel->m_cfgdlg->chenable[2]->setChecked(true);
+    m_panel->m_cfgdlg->chenable[6]->setChecked(true);
+    m_counting.clickStart();
+    Model *model = openOverview();
+    qxsim::queueIntervals(m_counting.vi, 3, {0.010, 0.020, 0.030});
+    tickWith(3);
+
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("Ch3"));
+    QCOMPARE(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("Ch7"));
+    QCOMPARE(cell(1, Model::Count), QStringLiteral("3"));
+    QCOMPARE(cell(1, Model::PeakToPeak), QStringLiteral("20.000000 ms"));
+    QCOMPARE(cell(2, Model::Count), QStringLiteral("0"));
+}
+
+void tst_overview::openingIsRemembered()
+{
+    m_counting.openDemo();
+    QPushButton *button = m_panel->m_overviewButton;
+    QCOMPARE(button->text(), QStringLiteral("Overview"));
+    QVERIFY(!button->isChecked());
+    QVERIFY(!m_panel->m_overview->isVisible());
+    button->click();
+    QVERIFY(m_panel->m_overview->isVisible());
+
+    // The next panel opens it again, once it has come up itself.
+    m_counting.close();
+    m_counting.openDemo();
+    QVERIFY(m_panel->m_overviewButton->isChecked());
+    QTRY_VERIFY(m_panel->m_overview->isVisible());
+
+    // Closing the window is the user's choice too.
+    m_panel->m_overview->close();
+    QVERIFY(!m_panel->m_overviewButton->isChecked());
+    m_counting.close();
+    m_counting.openDemo();
+    QCoreApplication::processEvents();
+    QVERIFY(!m_panel->m_overviewButton->isChecked());
+    QVERIFY(!m_panel->m_overview->isVisible());
+}
+
+void tst_overview::copyWhileCounting()
+{
+    m_counting.openDemo();
+    m_panel->m_cfgdlg->chenable[1]->setChecked(true);
+    m_counting.clickStart();
+    openOverview();
+    m_panel->updateMeasureIn();
+    QTableView *view = m_panel->m_overview->view();
+    view->selectionModel()->select(QItemSelection(view->model()->index(0, Model::Count),
+                                                  view->model()->index(1, Model::MeanInterval)),
+                                   QItemSelectionModel::ClearAndSelect);
+
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("Channel\tCount\tMean interval\nCh1\t10\t20.000000 ms\n"
+                            "Ch2\t10\t20.000000 ms\n"));
+
+    // The refresh keeps the selection while counting goes on.
+    m_panel->updateMeasureIn();
+    QVERIFY(m_panel->m_startButton->isChecked());
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY2(QApplication::clipboard()->text().contains(QStringLiteral("\nCh2\t20\t")),
+             qPrintable(QApplication::clipboard()->text()));
+}
+
+void tst_overview::activatedRowAsksForItsPlot()
+{
+    m_counting.openDemo();
+    m_panel->m_cfgdlg->chenable[4]->setChecked(true);
+    openOverview();
+    QTableView *view = m_panel->m_overview->view();
+    QSignalSpy requests(m_panel->m_overview, &qx4716fp_overview::plotRequested);
+    QCOMPARE(m_panel->m_overview->selectedChannel(), -1);
+
+    view->setCurrentIndex(view->model()->index(1, Model::Deviation));
+    QCOMPARE(m_panel->m_overview->selectedChannel(), 4);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0][0].toInt(), 4);
+}
+
+QTEST_MAIN(tst_overview)
+#include "tst_overview.moc"

@@ -1,0 +1,50 @@
+// The simulated system most panel tests and benchmarks run against: one VXI mainframe (raw code
+// 2753) in slot 3, "VXI0::3::INSTR", holding one counter card at position 1.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// What differs between the tests' cards; the defaults are the panel tests' card.
+struct OneCard
+{
+    QString serial = QStringLiteral("0x00001a2b");
+    QString subtype = QStringLiteral("AB");
+    bool blockRead = true;
+    // The external gate opens 0.5 s after the start, for 2 s; false: it never comes.
+    bool gate = true;
+    int fifoSize = 0; // intervals per channel; 0: the simulator's default
+    // Steady signals on channels 1 to hertz.size() (Hz), each with this jitter; empty: none.
+    QList<double> hertz = {};
+    double jitter = 0;
+};
+
+inline QByteArray oneCardSystem(const OneCard &options = {})
+{
+    QJsonObject card{{"serial", options.serial},
+                     {"subtype", options.subtype},
+                     {"revision", "1.0.3.0"},
+                     {"blockRead", options.blockRead}};
+    if (options.gate)
+        card.insert("gate", QJsonObject{{"start", 0.5}, {"length", 2.0}});
+    if (options.fifoSize > 0)
+        card.insert("fifoSize", options.fifoSize);
+    QJsonArray channels;
+    for (double hertz : options.hertz)
+        channels.append(QJsonObject{
+            {"frequency", hertz}, {"jitter", options.jitter}, {"low", -1}, {"high", 1}});
+    if (!channels.isEmpty())
+        card.insert("channels", channels);
+    const QJsonObject mainframe{{"code", 2753},
+                                {"operationTable1", true},
+                                {"positions", QJsonArray{QJsonObject{{"card", card}}}}};
+    const QJsonObject resource{
+        {"descriptor", "VXI0::3::INSTR"}, {"slot", 3}, {"carrier", "mainframe"}};
+    return QJsonDocument(QJsonObject{{"carriers", QJsonObject{{"mainframe", mainframe}}},
+                                     {"resources", QJsonArray{resource}}})
+        .toJson();
+}

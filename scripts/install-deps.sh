@@ -11,7 +11,9 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
           clang
           # the end-to-end tests of tests/e2e: a virtual X server, a private D-Bus session with
           # the accessibility bus, the system Python's AT-SPI module, and keys typed into windows
-          xvfb dbus at-spi2-core python3-pyatspi xdotool)
+          xvfb dbus at-spi2-core python3-pyatspi xdotool
+          # the raw capture's file format, and the system Python's reader of it for the tests
+          libhdf5-dev python3-h5py)
 
 # The runtimes (libFuzzer, the sanitizers) of the installed clang's release, or of the release
 # the clang package would install.

@@ -33,6 +33,8 @@ public:
     qint32 fcNumbers[maxCards] = {};
     // Number of cards handed to the open operation.
     int fcCount = 0;
+    // Resource descriptors of the opened cards, joined with ","; empty in demo mode.
+    QString resourceList;
     // True when the card sits on a LAN (LXI) carrier: the session reports no VXI slot.
     bool isLxi = false;
     // The card descriptor given to the constructor.

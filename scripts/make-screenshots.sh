@@ -43,15 +43,7 @@ program=$repo/$build_dir/softfrontpanel/qx4716fp
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qx4716fp-shots.XXXXXX")
 program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    x11_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'x11_end_all "$program_pid" "$work"' EXIT
 mkdir -p "$out_dir" "$work/home" "$work/run"
 chmod 700 "$work/run"
 x11_start 1024x768

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +17,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "qx2150fp_app.h"
 #include "qx4716.h"
+#include "qx4716fp_recordingFile.h"
+#include "qx4716fp_setupFile.h"
 
 namespace {
 
@@ -49,6 +53,22 @@ fconfig::fconfig(QWidget *parent, bool blockRead) : QDialog(parent)
     top->addWidget(tabs);
     auto *buttonRow = new QHBoxLayout;
     top->addLayout(buttonRow);
+    saveSetupButton = new QPushButton(QStringLiteral("Save Setup…"), this);
+    loadSetupButton = new QPushButton(QStringLiteral("Load Setup…"), this);
+    loadAtStartBox = new QCheckBox(QStringLiteral("Load Last Setup at Start"), this);
+    loadAtStartBox->setChecked(qx4716fp_setupFile::loadsAtStart());
+    saveSetupButton->setWhatsThis(
+        QStringLiteral("Saves every setting of this dialog to a setup file"));
+    loadSetupButton->setWhatsThis(
+        QStringLiteral("Fills this dialog from a setup file; OK applies it to the card"));
+    loadAtStartBox->setWhatsThis(
+        QStringLiteral("Loads the setup file last saved or loaded when the program starts"));
+    // Enter keeps accepting the dialog: the new buttons never become its default.
+    saveSetupButton->setAutoDefault(false);
+    loadSetupButton->setAutoDefault(false);
+    buttonRow->addWidget(saveSetupButton);
+    buttonRow->addWidget(loadSetupButton);
+    buttonRow->addWidget(loadAtStartBox);
     buttonRow->addStretch();
     okButton = new QPushButton(QStringLiteral("OK"), this);
     buttonRow->addWidget(okButton);
@@ -77,6 +97,11 @@ fconfig::fconfig(QWidget *parent, bool blockRead) : QDialog(parent)
         connect(limit, &QComboBox::activated, this, &fconfig::limitedby);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(okButton, &QPushButton::clicked, this, &fconfig::on_ok);
+    connect(saveSetupButton, &QPushButton::clicked, this, &fconfig::saveSetup);
+    connect(loadSetupButton, &QPushButton::clicked, this, &fconfig::loadSetup);
+    connect(loadAtStartBox, &QCheckBox::toggled, this, &qx4716fp_setupFile::setLoadsAtStart);
+    for (QPushButton *apply : applyToAllButton)
+        connect(apply, &QPushButton::clicked, this, &fconfig::applyToAllChannels);
 }
 
 QWidget *fconfig::buildGeneralPage()
@@ -200,6 +225,11 @@ QWidget *fconfig::buildChannelPage(int i)
     feGrid->addWidget(captionFor(QStringLiteral("Termination"), termination[i], febox[i]), 2, 0);
     feGrid->addWidget(termination[i], 2, 1);
     left->addWidget(febox[i]);
+    applyToAllButton[i] = new QPushButton(QStringLiteral("Apply to all channels"), page);
+    applyToAllButton[i]->setWhatsThis(QStringLiteral(
+        "Copies this channel's front end, trigger and counting settings to every other channel"));
+    applyToAllButton[i]->setAutoDefault(false);
+    left->addWidget(applyToAllButton[i]);
 
     trigconfbox[i] = new QGroupBox(QStringLiteral("Trigger Configuration"), page);
     auto *trigGrid = new QGridLayout(trigconfbox[i]);
@@ -301,4 +331,56 @@ void fconfig::modeSlot()
         trigconfbox[i]->setEnabled(!pulseCount);
         countbox[i]->setEnabled(!pulseCount);
     }
+}
+
+namespace {
+
+const QString setupFilter = QStringLiteral("Setup files (*.json);;All files (*)");
+
+} // namespace
+
+void fconfig::saveSetup()
+{
+    const QString start =
+        qx4716fp_recordingFile::lastFolder(QStringLiteral("setup")) + QStringLiteral("/setup.json");
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save Setup"), start, setupFilter);
+    if (!path.isEmpty())
+        saveSetupTo(path);
+}
+
+void fconfig::loadSetup()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Load Setup"),
+        qx4716fp_recordingFile::lastFolder(QStringLiteral("setup")), setupFilter);
+    if (!path.isEmpty())
+        loadSetupFrom(path);
+}
+
+bool fconfig::saveSetupTo(const QString &path)
+{
+    QString error;
+    if (!qx4716fp_setupFile::save(path, this, &error)) {
+        showWarningMessage(QStringLiteral("The setup was not saved.\n") + error);
+        return false;
+    }
+    qx4716fp_recordingFile::rememberFolder(QStringLiteral("setup"), path);
+    return true;
+}
+
+bool fconfig::loadSetupFrom(const QString &path)
+{
+    QString error;
+    if (!qx4716fp_setupFile::load(path, this, &error)) {
+        showWarningMessage(QStringLiteral("The setup was not loaded from %1.\n").arg(path) + error);
+        return false;
+    }
+    qx4716fp_recordingFile::rememberFolder(QStringLiteral("setup"), path);
+    return true;
+}
+
+void fconfig::applyToAllChannels()
+{
+    qx4716fp_setupFile::applyChannelToAll(this, chtabs->currentIndex());
 }

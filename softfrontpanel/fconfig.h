@@ -62,6 +62,17 @@ public:
     QCheckBox *startMode[channelCount] = {};
     QComboBox *mode[channelCount] = {};
     QSpinBox *samples[channelCount] = {};
+    // Setup files and copying a channel's settings; they only fill the controls, OK writes the
+    // card as for any other change.
+    QPushButton *saveSetupButton = nullptr;
+    QPushButton *loadSetupButton = nullptr;
+    QCheckBox *loadAtStartBox = nullptr; // loads the last setup file when the program starts
+    QPushButton *applyToAllButton[channelCount] = {};
+
+    // The file steps behind the two buttons once a file is chosen: a message box reports a
+    // failure, which leaves the controls as they were. True on success.
+    bool saveSetupTo(const QString &path);
+    bool loadSetupFrom(const QString &path);
 
     // The slots follow the user's actions only; controls set from code do not run them.
 public slots:
@@ -75,6 +86,11 @@ public slots:
     // channels' trigger and counting settings; time-interval measurement re-checks every
     // channel's "Start Synchronously".
     void modeSlot();
+    // Ask for a file (last folder remembered), then save or load.
+    void saveSetup();
+    void loadSetup();
+    // The current channel page's settings to every other channel.
+    void applyToAllChannels();
 
 private:
     QWidget *buildGeneralPage();

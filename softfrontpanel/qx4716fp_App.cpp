@@ -19,6 +19,8 @@
 #include "qx2150fp_about.h"
 #include "qx2150fp_led.h"
 #include "qx2150fp_toggleButton.h"
+#include "qx4716fp_recorder.h"
+#include "qx4716fp_setupFile.h"
 
 ViReal64 *dataBuffer[qx4716_CHANNELS] = {};
 
@@ -92,11 +94,20 @@ qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descript
     writeConfig();
 
     m_cfgdlg->chenable[0]->setChecked(true);
+    QString setupError;
+    if (qx4716fp_setupFile::loadAtStart(m_cfgdlg, &setupError)) {
+        writeConfig();
+        adaptToMode();
+    } else if (!setupError.isEmpty()) {
+        showWarningMessage(QStringLiteral("The last setup was not loaded.\n") + setupError);
+    }
     for (int i = 0; i < channelCount; ++i)
         m_tabs->setTabEnabled(i, m_cfgdlg->chenable[i]->isChecked());
 
     updateButtons();
     addCardIdentity();
+    // Below the overview's button, above the common buttons at the foot of the column.
+    m_recorder = new qx4716fp_recorder(this, buttonColumn, buttonColumn->indexOf(whatsThisButton));
 
     connect(this, &qx4716fp_App::doMeasure, this, &qx4716fp_App::doMeasureSlot,
             Qt::QueuedConnection);
@@ -250,6 +261,9 @@ void qx4716fp_App::setWhatsThisTexts()
 void qx4716fp_App::addCardIdentity()
 {
     if (demoMode) {
+        m_cardModel = QStringLiteral("4716-AA (DEMO)");
+        m_cardSerial = QStringLiteral("47169481 (DEMO)");
+        m_cardRevision = QStringLiteral("1.0.1.0 (DEMO)");
         aboutDialog->addHardwareInfo(QStringLiteral("47169481 (DEMO)"),
                                      QStringLiteral("1.0.1.0 (DEMO)"),
                                      QStringLiteral("4716-AA (DEMO)"), QString(), QString());
@@ -269,9 +283,10 @@ void qx4716fp_App::addCardIdentity()
     qx4716_revision_query(d_vi, VI_NULL, revision);
     revision[qx4716_REVISION_BUFLEN - 1] = '\0';
 
-    aboutDialog->addHardwareInfo(serialText, QString::fromLatin1(revision),
-                                 QStringLiteral("4716-") + QString::fromLatin1(subtype), QString(),
-                                 QString());
+    m_cardModel = QStringLiteral("4716-") + QString::fromLatin1(subtype);
+    m_cardSerial = serialText;
+    m_cardRevision = QString::fromLatin1(revision);
+    aboutDialog->addHardwareInfo(m_cardSerial, m_cardRevision, m_cardModel, QString(), QString());
 }
 
 qx4716fp_App::~qx4716fp_App()

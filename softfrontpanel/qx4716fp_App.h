@@ -23,6 +23,7 @@ class fconfig;
 class qx2150fp_led;
 class qx4716fp_overview;
 class qx4716fp_plotWindow;
+class qx4716fp_recorder;
 
 // The driver's data-ready callback, run on the driver's own thread with the panel as `userData`.
 void QX_CALL measure_callback(ViSession vi, void *userData);
@@ -123,6 +124,10 @@ public:
     // right-hand column that shows it. Whether it is open is remembered from run to run.
     qx4716fp_overview *m_overview = nullptr;
     QPushButton *m_overviewButton = nullptr;
+    // The card's identity as the About dialog shows it.
+    QString m_cardModel, m_cardSerial, m_cardRevision;
+    // The readings log, the raw capture and "Copy All".
+    qx4716fp_recorder *m_recorder = nullptr;
 
     // Demo mode: the run ends by itself after the gate width, of which m_demoRemaining ms remain.
     bool m_demoGateLimited = false;

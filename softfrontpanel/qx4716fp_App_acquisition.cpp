@@ -14,6 +14,7 @@
 
 #include "fconfig.h"
 #include "qx2150fp_app.h"
+#include "qx4716fp_recorder.h"
 
 std::atomic<qint32> callbackCount{0};
 
@@ -76,6 +77,7 @@ void qx4716fp_App::startStop()
         endRun(m_stopEnding);
         m_stopEnding = qx4716fp_runReport::Ending::User;
         updateGUI();
+        m_recorder->runEnded();
         return;
     }
 
@@ -126,6 +128,7 @@ void qx4716fp_App::startStop()
         }
     }
     startPlots();
+    m_recorder->runStarted();
     m_timer.start(tickMilliseconds);
     updateGUI();
 }
@@ -222,6 +225,7 @@ void qx4716fp_App::updateMeasureIn()
         m_startButton->setChecked(false);
         m_timer.stop();
         flushMeasure();
+        m_recorder->runEnded();
         if (!demoMode) {
             qx4716_stopDAQ(d_vi);
             qx4716_resetDAQ(d_vi);

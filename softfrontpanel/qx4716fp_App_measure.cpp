@@ -18,6 +18,7 @@
 #include "fconfig.h"
 #include "qx2150fp_led.h"
 #include "qx4716fp_intervalScan.h"
+#include "qx4716fp_recorder.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int qx4716fp_App::updateMeasure()
                               dataBuffer[4], dataBuffer[5], dataBuffer[6], dataBuffer[7], counts);
         if (m_lastStatus < 0)
             return 0;
+        m_recorder->dataRead(counts);
     }
 
     qx4716fp_intervalScan batch[channelCount];
@@ -216,6 +218,7 @@ void qx4716fp_App::updateGUI()
         refreshOverview(resolution);
 
         updateButtons();
+        m_recorder->refreshed();
 
         if (!limitStop || !m_startButton->isChecked())
             return;

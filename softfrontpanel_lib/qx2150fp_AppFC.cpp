@@ -51,6 +51,8 @@ qx2150fp_AppFC::qx2150fp_AppFC(qx2150fp_genFC *descriptor, int multiSelection, b
         fcNumbers[i] = select->fcNumbers[i];
     setDemoMode(demoMode != 0);
     fcCount = select->fcCount;
+    if (!demoMode)
+        resourceList = select->resourceList;
     select.reset();
 
     fillHeader(modelText);

@@ -229,6 +229,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The panel's remembered settings stay those of the user.
     QStandardPaths::setTestModeEnabled(true);
+    // The run is checked through the call journal, which is off unless asked for.
+    qxsim::setJournalEnabled(true);
     double rate = 25e6, seconds = 60;
     int fifo = 65536;
     bool search = false, overview = false;

@@ -14,6 +14,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Measured with the call journal on, as its figures always were.
+    qxsim::setJournalEnabled(true);
     const int reads = argc > 1 ? std::atoi(argv[1]) : 2000;
     QByteArray channels;
     for (int i = 0; i < 8; ++i)

@@ -98,10 +98,16 @@ struct System
     int findCountExcess = 0;
     bool textFullSize = false;
     bool textTerminate = true;
+    // Texts of the error-message calls for these statuses, as qxsim::setErrorText gives them.
+    QList<QPair<ViStatus, QByteArray>> errorTexts;
 };
 
 // Reads a system description (format: docs/simulator.md). Returns false with a reason in `error`.
 bool parseSystem(const QByteArray &json, System *system, QString *error);
+// Reads a description file: only a regular file (a FIFO or a device is refused, not opened
+// blocking) of at most kMaxSystemFileSize bytes. Returns false with a reason in `error`.
+inline constexpr qint64 kMaxSystemFileSize = 16 * 1024 * 1024;
+bool readSystemFile(const QString &path, QByteArray *json, QString *error);
 // The built-in default system's description.
 QByteArray defaultSystemJson();
 

@@ -1,0 +1,70 @@
+// The readings log: the panel's figures, one row per enabled channel and period, in a CSV file
+// (RFC 4180, dot decimals whatever the locale, full precision) that opens in a spreadsheet and
+// in Python's csv module. A header block names the card, its settings and each column's unit.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+#include "qx4716fp_recordingFile.h"
+
+class qx4716fp_readingsLog
+{
+public:
+    static constexpr int allanFactorCount = 5;
+
+    // One channel's figures at one moment. A figure that does not exist (no value yet, a mode
+    // without it, too few intervals) is NaN and leaves its cell empty.
+    struct Row
+    {
+        QDateTime time;
+        double sinceStart = 0; // seconds
+        int channel = 1;
+        QString mode; // "time interval" or "pulse count"
+        uint64_t count = 0;
+        double meanInterval = 0, meanFrequency = 0, currentFrequency = 0;
+        double shortest = 0, longest = 0, sigma = 0, peakToPeak = 0;
+        std::array<double, allanFactorCount> allan = {};
+        unsigned errors = 0; // the card's error bits: 1 overwrite, 2 interval, 4 pulse, 8 clock
+        bool limitReached = false;
+        bool pulseCounterError = false;
+    };
+
+    // The column names and their units, in the order of a row.
+    static QStringList columnNames();
+    static QStringList columnUnits();
+    // RFC 4180 text of one record: fields quoted where they must be, CRLF at the end.
+    static QByteArray record(const QStringList &fields);
+    // The shortest text that reads back as exactly `value`, with a dot; empty for NaN.
+    static QByteArray number(double value);
+    static QByteArray formatRow(const Row &row);
+    // The header block: `headerRecords` (each a list of fields: the card's identity, the
+    // settings), one record per column unit, an empty record, then the column names.
+    static QByteArray header(const QList<QStringList> &headerRecords);
+
+    // Creates the file (see qx4716fp_recordingFile) and writes the header block. False with the
+    // reason in `error`.
+    bool open(const QString &path, const QList<QStringList> &headerRecords, QString *error);
+    // Appends whole rows in one write, so that a kill never leaves half a row. False with the
+    // reason (full disk, removed folder) in `error`; the log is closed then.
+    bool write(const QList<Row> &rows, QString *error);
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+    QString path() const { return m_path; }
+    uint64_t rowsWritten() const { return m_rows; }
+
+private:
+    bool writeAll(const QByteArray &bytes, QString *error);
+
+    QFile m_file;
+    QString m_path;
+    qx4716fp_recordingFile::Identity m_identity;
+    uint64_t m_rows = 0;
+};

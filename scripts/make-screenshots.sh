@@ -133,7 +133,7 @@ sleep 1
 shot "$main" counting-channel3
 
 # Channel 1's plots, opened from its row in the overview (its header, then Enter) while counting.
-click "$main_title" "push button" "Overview"
+click "$main_title" "*" "Overview"
 x11_wait_window "$overview_title" >/dev/null || fail "no overview"
 click "$overview_title" "*" "Ch1"
 xdotool key --clearmodifiers Return
@@ -148,7 +148,7 @@ sleep 1
 shot "$plots" plot-allan
 python3 scripts/x11-close-window.py "$plots"
 x11_wait_window_gone "$plots_title" || fail "the plot window stayed open"
-click "$main_title" "push button" "Overview"
+click "$main_title" "*" "Overview"
 x11_wait_window_gone "$overview_title" || fail "the overview stayed open"
 
 click "$main_title" "*" "Stop Counting"

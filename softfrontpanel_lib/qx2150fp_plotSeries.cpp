@@ -107,36 +107,38 @@ double qx2150fp_plotSeries::standardDeviation() const
     return m_count < 2 ? 0.0 : std::sqrt(std::max(0.0, m_m2 / double(m_count - 1)));
 }
 
-template <typename Source>
-std::vector<qx2150fp_plotSeries::Column>
-qx2150fp_plotSeries::toColumns(size_t n, Source bucketAt, double x0, double x1, int columns)
+void qx2150fp_plotSeries::addToColumns(std::vector<Column> &result, const Bucket *first,
+                                       const Bucket *last, double x0, double x1)
 {
-    std::vector<Column> result(size_t(std::max(0, columns)));
-    if (result.empty() || !(x1 > x0))
-        return result;
+    const int columns = int(result.size());
+    if (columns == 0 || !(x1 > x0))
+        return;
     const double perX = double(columns) / (x1 - x0);
-    for (size_t i = 0; i < n; ++i) {
-        const Bucket &b = bucketAt(i);
-        const double x = b.xFirst / 2 + b.xLast / 2;
+    for (const Bucket *b = first; b != last; ++b) {
+        const double x = b->xFirst / 2 + b->xLast / 2;
         if (x < x0 || x > x1)
             continue;
         const int c = std::min(columns - 1, int((x - x0) * perX));
-        merge(result[size_t(c)], b);
+        merge(result[size_t(c)], *b);
     }
-    return result;
 }
 
 std::vector<qx2150fp_plotSeries::Column> qx2150fp_plotSeries::recentColumns(double x0, double x1,
                                                                             int columns) const
 {
-    return toColumns(
-        m_recentSize, [this](size_t i) -> const Bucket & { return recent(i); }, x0, x1, columns);
+    // The ring in its two contiguous parts, oldest first.
+    std::vector<Column> result(size_t(std::max(0, columns)));
+    const size_t firstPart = std::min(m_recentSize, m_recent.size() - m_recentStart);
+    const Bucket *ring = m_recent.data();
+    addToColumns(result, ring + m_recentStart, ring + m_recentStart + firstPart, x0, x1);
+    addToColumns(result, ring, ring + (m_recentSize - firstPart), x0, x1);
+    return result;
 }
 
 std::vector<qx2150fp_plotSeries::Column> qx2150fp_plotSeries::historyColumns(double x0, double x1,
                                                                              int columns) const
 {
-    return toColumns(
-        m_history.size(), [this](size_t i) -> const Bucket & { return m_history[i]; }, x0, x1,
-        columns);
+    std::vector<Column> result(size_t(std::max(0, columns)));
+    addToColumns(result, m_history.data(), m_history.data() + m_history.size(), x0, x1);
+    return result;
 }

@@ -59,9 +59,9 @@ public:
     double standardDeviation() const; // sample (n-1); 0 below two points
 
 private:
-    template <typename Source>
-    static std::vector<Column> toColumns(size_t n, Source bucketAt, double x0, double x1,
-                                         int columns);
+    // Adds buckets [first, last) into the columns across [x0, x1].
+    static void addToColumns(std::vector<Column> &result, const Bucket *first, const Bucket *last,
+                             double x0, double x1);
 
     std::vector<Bucket> m_recent; // ring buffer
     size_t m_recentStart = 0;

@@ -254,14 +254,14 @@ qx2150fp_plotWidget::Frame qx2150fp_plotWidget::layout(const QSize &size) const
     const int yTickCount = std::max(2, int((bottom - top) / (2.5 * line)));
 
     if (!f.empty && m_content == Content::Series) {
-        // The width is only known after the y labels; a first guess, corrected below, is enough
-        // to find the columns' extremes.
-        const int guess = std::max(1, size.width() - 10 * line);
-        const auto columns = m_span == SeriesSpan::Recent
-                                 ? m_series->recentColumns(f.x.lower(), f.x.upper(), guess)
-                                 : m_series->historyColumns(f.x.lower(), f.x.upper(), guess);
+        // The width is only known after the y labels; the last paint's width (or a guess) is
+        // enough to find the columns' extremes, and most often is the width.
+        const int guess = m_lastColumns > 0 ? m_lastColumns : std::max(1, size.width() - 10 * line);
+        f.columns = m_span == SeriesSpan::Recent
+                        ? m_series->recentColumns(f.x.lower(), f.x.upper(), guess)
+                        : m_series->historyColumns(f.x.lower(), f.x.upper(), guess);
         Extent ys;
-        for (const auto &c : columns) {
+        for (const auto &c : f.columns) {
             if (c.count) {
                 ys.take(c.yMin, f.y.scale());
                 ys.take(c.yMax, f.y.scale());
@@ -303,8 +303,9 @@ qx2150fp_plotWidget::Frame qx2150fp_plotWidget::layout(const QSize &size) const
         xTickCount = std::max(2, xTickCount * fits / int(f.xTicks.size()));
     }
 
-    if (!f.empty && m_content == Content::Series) {
-        const int columns = std::max(1, int(f.plot.width()));
+    const int columns = std::max(1, int(f.plot.width()));
+    m_lastColumns = columns;
+    if (!f.empty && m_content == Content::Series && int(f.columns.size()) != columns) {
         f.columns = m_span == SeriesSpan::Recent
                         ? m_series->recentColumns(f.x.lower(), f.x.upper(), columns)
                         : m_series->historyColumns(f.x.lower(), f.x.upper(), columns);
@@ -325,29 +326,21 @@ void qx2150fp_plotWidget::draw(QPainter &painter, const QSize &size) const
     const Frame f = layout(size);
     painter.setFont(font());
 
-    drawAxes(painter, f);
+    painter.drawImage(f.plot.topLeft(), plotLayer(f));
     painter.save();
     painter.setClipRect(f.plot.adjusted(0, -1, 1, 1));
     if (f.empty) {
         painter.setPen(pal.color(QPalette::PlaceholderText));
         painter.drawText(f.plot, Qt::AlignCenter, m_emptyText);
     } else {
-        switch (m_content) {
-        case Content::Series:
-            drawSeries(painter, f);
-            break;
-        case Content::Histogram:
-            drawHistogram(painter, f);
-            break;
-        case Content::Points:
+        if (m_content == Content::Series)
+            drawSeriesGaps(painter, f);
+        else if (m_content == Content::Points)
             drawPoints(painter, f);
-            break;
-        case Content::None:
-            break;
-        }
         drawMarkers(painter, f);
     }
     painter.restore();
+    drawAxes(painter, f);
 
     painter.setPen(pal.color(QPalette::Text));
     const QRectF top(f.plot.left(), gap, f.plot.width(), fontMetrics().height());
@@ -360,15 +353,31 @@ void qx2150fp_plotWidget::draw(QPainter &painter, const QSize &size) const
     }
 }
 
-void qx2150fp_plotWidget::drawAxes(QPainter &painter, const Frame &f) const
+const QImage &qx2150fp_plotWidget::plotLayer(const Frame &f) const
+{
+    // One pixel wider and higher than the plot rectangle, so that its right and bottom edges are
+    // inside; the frame is drawn over it afterwards.
+    const QSize size(int(f.plot.width()) + 1, int(f.plot.height()) + 1);
+    if (m_layer.size() != size)
+        m_layer = QImage(size, QImage::Format_RGB32);
+    m_layer.fill(palette().color(QPalette::Base));
+    {
+        QPainter painter(&m_layer);
+        painter.translate(-f.plot.topLeft());
+        drawGrid(painter, f);
+    }
+    if (!f.empty && m_content == Content::Series)
+        drawSeries(m_layer, f);
+    else if (!f.empty && m_content == Content::Histogram)
+        drawHistogram(m_layer, f);
+    return m_layer;
+}
+
+void qx2150fp_plotWidget::drawGrid(QPainter &painter, const Frame &f) const
 {
     const QPalette &pal = palette();
-    const QColor text = pal.color(QPalette::Text);
-    const QColor grid = mix(pal.color(QPalette::Base), text, 0.15);
-    const QFontMetrics fm = fontMetrics();
     const QRectF &r = f.plot;
-
-    painter.setPen(grid);
+    painter.setPen(mix(pal.color(QPalette::Base), pal.color(QPalette::Text), 0.15));
     for (const auto &t : f.xTicks) {
         const double x = std::round(f.x.toPixel(t.value, r.left(), r.right()));
         painter.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
@@ -377,6 +386,14 @@ void qx2150fp_plotWidget::drawAxes(QPainter &painter, const Frame &f) const
         const double y = std::round(f.y.toPixel(t.value, r.bottom(), r.top()));
         painter.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
     }
+}
+
+void qx2150fp_plotWidget::drawAxes(QPainter &painter, const Frame &f) const
+{
+    const QPalette &pal = palette();
+    const QColor text = pal.color(QPalette::Text);
+    const QFontMetrics fm = fontMetrics();
+    const QRectF &r = f.plot;
 
     painter.setPen(text);
     painter.drawRect(r);
@@ -417,12 +434,57 @@ void qx2150fp_plotWidget::drawAxes(QPainter &painter, const Frame &f) const
                       f.size.width() - line - gap / 2.0);
 }
 
-void qx2150fp_plotWidget::drawSeries(QPainter &painter, const Frame &f) const
+namespace {
+
+// Sets the pixels of column x from row y0 to row y1 (either order), clipped to the image, whose
+// pixels and line length in pixels are given (RGB32: one QRgb a pixel).
+void fillColumn(QRgb *pixels, qsizetype stride, QSize size, int x, double y0, double y1,
+                QRgb colour)
+{
+    if (x < 0 || x >= size.width())
+        return;
+    const int from = std::max(int(std::min(y0, y1)), 0);
+    const int to = std::min(int(std::max(y0, y1)), size.height() - 1);
+    for (int y = from; y <= to; ++y)
+        pixels[y * stride + x] = colour;
+}
+
+} // namespace
+
+void qx2150fp_plotWidget::drawSeries(QImage &layer, const Frame &f) const
+{
+    // Each column spans its lowest to its highest value, and reaches to where the column before
+    // it ended, so that the trace is continuous; a gap of empty columns is bridged by a line
+    // (drawSeriesGaps).
+    const QRectF &r = f.plot;
+    const QRgb colour = palette().color(QPalette::Highlight).rgb();
+    auto *pixels = reinterpret_cast<QRgb *>(layer.bits());
+    const qsizetype stride = layer.bytesPerLine() / qsizetype(sizeof(QRgb));
+    auto row = [&](double v) {
+        return std::clamp(std::round(f.y.toPixel(v, r.bottom(), r.top()) - r.top()), -1.0,
+                          double(layer.height()));
+    };
+    double previousY = 0;
+    int previous = -2;
+    for (size_t c = 0; c < f.columns.size(); ++c) {
+        const auto &col = f.columns[c];
+        if (col.count == 0)
+            continue;
+        double top = row(col.yMax), bottom = row(col.yMin);
+        if (previous == int(c) - 1) {
+            top = std::min(top, previousY);
+            bottom = std::max(bottom, previousY);
+        }
+        fillColumn(pixels, stride, layer.size(), int(c), top, bottom, colour);
+        previous = int(c);
+        previousY = row(col.yLast);
+    }
+}
+
+void qx2150fp_plotWidget::drawSeriesGaps(QPainter &painter, const Frame &f) const
 {
     const QRectF &r = f.plot;
     QVector<QLineF> lines;
-    lines.reserve(qsizetype(f.columns.size()) * 2);
-    QVector<QPointF> dots;
     auto y = [&](double v) { return std::round(f.y.toPixel(v, r.bottom(), r.top())); };
     double previousY = 0;
     int previous = -2;
@@ -430,24 +492,18 @@ void qx2150fp_plotWidget::drawSeries(QPainter &painter, const Frame &f) const
         const auto &col = f.columns[c];
         if (col.count == 0)
             continue;
-        const double x = r.left() + double(c) + 0.5;
-        const double top = y(col.yMax), bottom = y(col.yMin);
-        if (previous >= 0)
-            lines.append(QLineF(x - double(int(c) - previous), previousY, x, y(col.yFirst)));
-        if (top == bottom)
-            dots.append(QPointF(x, top));
-        else
-            lines.append(QLineF(x, bottom, x, top));
+        if (previous >= 0 && previous < int(c) - 1)
+            lines.append(
+                QLineF(r.left() + previous, previousY, r.left() + double(c), y(col.yFirst)));
         previous = int(c);
         previousY = y(col.yLast);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 0));
     painter.drawLines(lines);
-    painter.drawPoints(dots.constData(), int(dots.size()));
 }
 
-void qx2150fp_plotWidget::drawHistogram(QPainter &painter, const Frame &f) const
+void qx2150fp_plotWidget::drawHistogram(QImage &layer, const Frame &f) const
 {
     // Bins narrower than a pixel share its column, which shows the largest of them; a bin with a
     // count is at least one pixel high, so that a single value is never lost.
@@ -465,20 +521,18 @@ void qx2150fp_plotWidget::drawHistogram(QPainter &painter, const Frame &f) const
         for (int c = c0; c <= c1; ++c)
             tallest[size_t(c)] = std::max(tallest[size_t(c)], counts[size_t(b)]);
     }
-    QVector<QLineF> lines;
-    lines.reserve(columns);
-    const double base = std::round(r.bottom()) - 1;
+    const QRgb colour = palette().color(QPalette::Highlight).rgb();
+    auto *pixels = reinterpret_cast<QRgb *>(layer.bits());
+    const qsizetype stride = layer.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const double base = std::round(r.height()) - 1;
     for (int c = 0; c < columns; ++c) {
         if (!tallest[size_t(c)])
             continue;
-        const double top = std::min(
-            base, std::round(f.y.toPixel(double(tallest[size_t(c)]), r.bottom(), r.top())));
-        const double x = r.left() + c + 0.5;
-        lines.append(QLineF(x, base, x, top));
+        const double top =
+            std::min(base, std::round(f.y.toPixel(double(tallest[size_t(c)]), r.bottom(), r.top()) -
+                                      r.top()));
+        fillColumn(pixels, stride, layer.size(), c, top, base, colour);
     }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 0));
-    painter.drawLines(lines);
 }
 
 void qx2150fp_plotWidget::drawPoints(QPainter &painter, const Frame &f) const

@@ -4,6 +4,7 @@
 // the palette; the summary line above the plot is also its accessible description.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -121,10 +122,15 @@ private:
     Frame layout(const QSize &size) const;
     void fitRanges(Frame &frame) const;
     void draw(QPainter &painter, const QSize &size) const;
-    void drawSeries(QPainter &painter, const Frame &frame) const;
-    void drawHistogram(QPainter &painter, const Frame &frame) const;
+    // The plot area as an opaque picture of its own: background, grid, and the series' columns or
+    // the histogram's bars written pixel by pixel, which is several times faster than lines.
+    const QImage &plotLayer(const Frame &frame) const;
+    void drawSeries(QImage &layer, const Frame &frame) const;
+    void drawSeriesGaps(QPainter &painter, const Frame &frame) const;
+    void drawHistogram(QImage &layer, const Frame &frame) const;
     void drawPoints(QPainter &painter, const Frame &frame) const;
     void drawMarkers(QPainter &painter, const Frame &frame) const;
+    void drawGrid(QPainter &painter, const Frame &frame) const;
     void drawAxes(QPainter &painter, const Frame &frame) const;
     QString axisHeader(const QString &title, const QString &unit) const;
     void setReadout(const QString &text);
@@ -148,4 +154,6 @@ private:
     QString m_emptyText;
     QString m_readout;
     QPointF m_mouse{-1, -1};
+    mutable QImage m_layer;        // kept from paint to paint while the size stays
+    mutable int m_lastColumns = 0; // the plot's width in pixels at the last layout
 };

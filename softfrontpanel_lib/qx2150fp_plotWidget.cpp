@@ -334,7 +334,7 @@ void qx2150fp_plotWidget::draw(QPainter &painter, const QSize &size) const
         painter.drawText(f.plot, Qt::AlignCenter, m_emptyText);
     } else {
         if (m_content == Content::Series)
-            drawSeriesGaps(painter, f);
+            drawSeriesGaps(painter);
         else if (m_content == Content::Points)
             drawPoints(painter, f);
         drawMarkers(painter, f);
@@ -455,7 +455,7 @@ void qx2150fp_plotWidget::drawSeries(QImage &layer, const Frame &f) const
 {
     // Each column spans its lowest to its highest value, and reaches to where the column before
     // it ended, so that the trace is continuous; a gap of empty columns is bridged by a line
-    // (drawSeriesGaps).
+    // (m_gaps, drawn over the picture by drawSeriesGaps).
     const QRectF &r = f.plot;
     const QRgb colour = palette().color(QPalette::Highlight).rgb();
     auto *pixels = reinterpret_cast<QRgb *>(layer.bits());
@@ -464,12 +464,16 @@ void qx2150fp_plotWidget::drawSeries(QImage &layer, const Frame &f) const
         return std::clamp(std::round(f.y.toPixel(v, r.bottom(), r.top()) - r.top()), -1.0,
                           double(layer.height()));
     };
+    m_gaps.clear();
     double previousY = 0;
     int previous = -2;
     for (size_t c = 0; c < f.columns.size(); ++c) {
         const auto &col = f.columns[c];
         if (col.count == 0)
             continue;
+        if (previous >= 0 && previous < int(c) - 1)
+            m_gaps.append(QLineF(r.left() + previous, r.top() + previousY, r.left() + double(c),
+                                 r.top() + row(col.yFirst)));
         double top = row(col.yMax), bottom = row(col.yMin);
         if (previous == int(c) - 1) {
             top = std::min(top, previousY);
@@ -481,26 +485,11 @@ void qx2150fp_plotWidget::drawSeries(QImage &layer, const Frame &f) const
     }
 }
 
-void qx2150fp_plotWidget::drawSeriesGaps(QPainter &painter, const Frame &f) const
+void qx2150fp_plotWidget::drawSeriesGaps(QPainter &painter) const
 {
-    const QRectF &r = f.plot;
-    QVector<QLineF> lines;
-    auto y = [&](double v) { return std::round(f.y.toPixel(v, r.bottom(), r.top())); };
-    double previousY = 0;
-    int previous = -2;
-    for (size_t c = 0; c < f.columns.size(); ++c) {
-        const auto &col = f.columns[c];
-        if (col.count == 0)
-            continue;
-        if (previous >= 0 && previous < int(c) - 1)
-            lines.append(
-                QLineF(r.left() + previous, previousY, r.left() + double(c), y(col.yFirst)));
-        previous = int(c);
-        previousY = y(col.yLast);
-    }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 0));
-    painter.drawLines(lines);
+    painter.drawLines(m_gaps);
 }
 
 void qx2150fp_plotWidget::drawHistogram(QImage &layer, const Frame &f) const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLineF>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -126,7 +127,7 @@ private:
     // the histogram's bars written pixel by pixel, which is several times faster than lines.
     const QImage &plotLayer(const Frame &frame) const;
     void drawSeries(QImage &layer, const Frame &frame) const;
-    void drawSeriesGaps(QPainter &painter, const Frame &frame) const;
+    void drawSeriesGaps(QPainter &painter) const;
     void drawHistogram(QImage &layer, const Frame &frame) const;
     void drawPoints(QPainter &painter, const Frame &frame) const;
     void drawMarkers(QPainter &painter, const Frame &frame) const;
@@ -154,6 +155,7 @@ private:
     QString m_emptyText;
     QString m_readout;
     QPointF m_mouse{-1, -1};
-    mutable QImage m_layer;        // kept from paint to paint while the size stays
-    mutable int m_lastColumns = 0; // the plot's width in pixels at the last layout
+    mutable QImage m_layer;         // kept from paint to paint while the size stays
+    mutable QVector<QLineF> m_gaps; // lines over runs of empty columns, found by drawSeries
+    mutable int m_lastColumns = 0;  // the plot's width in pixels at the last layout
 };

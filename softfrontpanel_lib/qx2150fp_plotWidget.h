@@ -124,7 +124,7 @@ private:
     void fitRanges(Frame &frame) const;
     void draw(QPainter &painter, const QSize &size) const;
     // The plot area as an opaque picture of its own: background, grid, and the series' columns or
-    // the histogram's bars written pixel by pixel, which is several times faster than lines.
+    // the histogram's bars written pixel by pixel, which costs less than drawing them as lines.
     const QImage &plotLayer(const Frame &frame) const;
     void drawSeries(QImage &layer, const Frame &frame) const;
     void drawSeriesGaps(QPainter &painter) const;

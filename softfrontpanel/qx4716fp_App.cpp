@@ -44,7 +44,8 @@ QLineEdit *newDisplay(QLabel *caption, int channel, QWidget *parent)
 
 } // namespace
 
-static_assert(qx4716_ERRMSG_BUFLEN == DriverTextLength);
+// checkDriverCall hands the driver a buffer of the size its error-message call fills.
+static_assert(qx4716_ERRMSG_BUFLEN == qx2150fp_driverTextLength);
 
 qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descriptor, 0, false)
 {

@@ -16,9 +16,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include "qx2150fp_fcEnterAddress.h"
 #include "qx2150fp_fcEnterAddressFc.h"
@@ -275,6 +277,9 @@ void tst_rel_settings::specialFileIsLeftAlone_data()
 void tst_rel_settings::specialFileIsLeftAlone()
 {
     QFETCH(QString, kind);
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs, device nodes and symbolic links are made with POSIX calls");
+#else
     QDir().mkpath(m_dir->filePath(QStringLiteral("Quarnel")));
     const QByteArray path = QFile::encodeName(iniPath());
     const QByteArray other = QFile::encodeName(m_dir->filePath(QStringLiteral("other")));
@@ -310,6 +315,7 @@ void tst_rel_settings::specialFileIsLeftAlone()
     QVERIFY(!QFileInfo::exists(QFile::decodeName(other)) || kind != QLatin1String("dangling link"));
     if (kind.contains(QLatin1String("link")))
         QCOMPARE(QFileInfo(iniPath()).symLinkTarget(), QFile::decodeName(other));
+#endif
 }
 
 // A link to a regular file is the file: it is read and written through the link, which stays.

@@ -53,6 +53,10 @@ QString targetProblem(const QString &path, bool *exists)
     if (!S_ISREG(target.st_mode))
         return link ? QStringLiteral("is a link to something that is not a regular file")
                     : QStringLiteral("is not a regular file");
+    // The folder is shared by all users: a link someone else placed there to a file of yours
+    // (or of root's) must not make the program replace that file.
+    if (link && entry.st_uid != target.st_uid)
+        return QStringLiteral("is a link owned by another user than the file it points to");
     return {};
 }
 

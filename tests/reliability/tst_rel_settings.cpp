@@ -270,6 +270,7 @@ void tst_rel_settings::specialFileIsLeftAlone_data()
     QTest::newRow("a link to a device is not replaced") << "link to device";
     QTest::newRow("a folder in the file's place") << "folder";
     QTest::newRow("a link to nothing is not followed") << "dangling link";
+    QTest::newRow("a link of another user to a file is not followed") << "foreign link to file";
 }
 
 // Something other than a regular file in the file's place: the dialog shows the defaults at once,
@@ -284,7 +285,9 @@ void tst_rel_settings::specialFileIsLeftAlone()
     const QByteArray path = QFile::encodeName(iniPath());
     const QByteArray other = QFile::encodeName(m_dir->filePath(QStringLiteral("other")));
     // What must stay as it was: the special file, or the link itself when it points nowhere.
-    const QByteArray &special = kind.startsWith(QLatin1String("link")) ? other : path;
+    const QByteArray &special =
+        kind.startsWith(QLatin1String("link")) || kind.startsWith(QLatin1String("foreign")) ? other
+                                                                                            : path;
     if (kind.endsWith(QLatin1String("fifo")))
         QCOMPARE(::mkfifo(special.constData(), 0600), 0);
     else if (kind.endsWith(QLatin1String("device")) &&
@@ -292,8 +295,13 @@ void tst_rel_settings::specialFileIsLeftAlone()
         QSKIP("no device node can be made here (needs root and a file system that allows it)");
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(iniPath()));
+    else if (kind.endsWith(QLatin1String("file")))
+        QVERIFY(QFile(QFile::decodeName(other)).open(QIODevice::WriteOnly));
     if (kind.contains(QLatin1String("link")))
         QCOMPARE(::symlink(other.constData(), path.constData()), 0);
+    if (kind.startsWith(QLatin1String("foreign")) &&
+        ::lchown(path.constData(), ::geteuid() + 1, gid_t(-1)) != 0)
+        QSKIP("the link cannot be given to another user (needs root)");
     struct stat before;
     QCOMPARE(::lstat(special.constData(), &before), 0);
 

@@ -18,9 +18,11 @@ if(QX_USE_SIMULATOR)
     file(RELATIVE_PATH sfp_bin_to_platform ${CMAKE_INSTALL_FULL_BINDIR}
          ${CMAKE_INSTALL_FULL_LIBDIR}/qx4716fp)
     set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH "$ORIGIN/${sfp_bin_to_platform}")
-    # The build tree runs with the installed run path itself: an installation that had to make
-    # the path longer would need room for it, and CMake makes that room with empty entries, which
-    # name the working folder. A link in the build tree puts the platform where the path looks.
+endif()
+# On ELF systems the build tree runs with the installed run path itself: an installation that had
+# to make the path longer would need room for it, and CMake makes that room with empty entries,
+# which name the working folder. A link in the build tree puts the platform where the path looks.
+if(QX_USE_SIMULATOR AND UNIX AND NOT APPLE)
     set_target_properties(qx4716fp PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
     get_target_property(sfp_program_dir qx4716fp BINARY_DIR)
     get_target_property(sfp_platform_dir qx4716_64 BINARY_DIR)
@@ -84,9 +86,11 @@ foreach(lib visa qx2150_64 qx4716_64)
 endforeach()
 list(REMOVE_DUPLICATES sfp_platform_targets)
 if(QX_USE_SIMULATOR AND sfp_platform_targets)
+    set_target_properties(${sfp_platform_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
     # "$ORIGIN" holds in the build tree as well (the libraries share one folder there too).
-    set_target_properties(${sfp_platform_targets} PROPERTIES INSTALL_RPATH "$ORIGIN"
-                          BUILD_WITH_INSTALL_RPATH ON)
+    if(UNIX AND NOT APPLE)
+        set_target_properties(${sfp_platform_targets} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+    endif()
     # On Windows the DLLs go beside the program, where the loader looks first; their import
     # libraries serve only the build and are left out.
     install(TARGETS ${sfp_platform_targets}

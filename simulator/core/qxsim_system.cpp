@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace qxsim::core {
 
@@ -499,18 +501,23 @@ bool readSystemFile(const QString &path, QByteArray *json, QString *error)
         return failRead(error, QStringLiteral("no such file"));
     if (!info.isFile())
         return failRead(error, QStringLiteral("not a regular file"));
+    QFile file(path);
+#ifdef Q_OS_UNIX
+    // Opened without blocking and looked at again: it may have been replaced meanwhile.
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return failRead(error, QString::fromLocal8Bit(strerror(errno)));
-    QFile file;
     struct stat opened;
-    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-              file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    if (!ok) {
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return failRead(error, QStringLiteral("not a regular file"));
     }
+#else
+    if (!file.open(QIODevice::ReadOnly))
+        return failRead(error, file.errorString());
+#endif
     *json = file.read(kMaxSystemFileSize + 1);
     if (json->size() > kMaxSystemFileSize) {
         json->clear();

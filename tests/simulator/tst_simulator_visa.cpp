@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 #include "qx4716.h"
 #include "qxsim_control.h"
@@ -147,7 +149,11 @@ private slots:
         QTemporaryDir dir;
         QString path = dir.filePath("system.json");
         if (kind == "fifo") {
+#ifdef Q_OS_UNIX
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+            QSKIP("no FIFOs here");
+#endif
         } else if (kind == "folder") {
             QVERIFY(QDir().mkdir(path));
         } else if (kind == "large") {

@@ -218,8 +218,9 @@ void qx4716fp_App::buildButtonGroup(QLayout *top)
         {m_startButton, QKeySequence(Qt::Key_F5)},
         {m_trigButton, QKeySequence(Qt::Key_F6)},
         {m_configButton, QKeySequence(Qt::CTRL | Qt::Key_Comma)}};
-    for (const auto &[button, key] : keys) {
-        auto *shortcut = new QShortcut(key, this);
+    for (const auto &entry : keys) {
+        QPushButton *button = entry.first;
+        auto *shortcut = new QShortcut(entry.second, this);
         connect(shortcut, &QShortcut::activated, button, [button] {
             if (button->isEnabled())
                 button->animateClick();

@@ -129,10 +129,10 @@ void qx4716fp_App::addDemoStatistics()
 {
     // Per refresh 19 and 21 ms once and four pairs about 20 ms, so that shortest, longest and
     // mean are the demo's own figures while the spread moves.
-    for (qx4716fp_channelStatistics &statistics : m_statistics) {
-        if (statistics.kind() == qx4716fp_channelStatistics::Kind::PulseReadings) {
-            const double reading = double(m_totalCount[&statistics - m_statistics]);
-            statistics.addValues(&reading, 1);
+    for (int i = 0; i < channelCount; ++i) {
+        if (m_statistics[i].kind() == qx4716fp_channelStatistics::Kind::PulseReadings) {
+            const double reading = double(m_totalCount[i]);
+            m_statistics[i].addValues(&reading, 1);
             continue;
         }
         double values[10] = {0.019, 0.021};
@@ -142,7 +142,7 @@ void qx4716fp_App::addDemoStatistics()
             values[k] = 0.020 - offset;
             values[k + 1] = 0.020 + offset;
         }
-        statistics.addValues(values, 10);
+        m_statistics[i].addValues(values, 10);
     }
 }
 

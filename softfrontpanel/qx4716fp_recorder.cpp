@@ -378,6 +378,10 @@ QString qx4716fp_recorder::copyAllText() const
         QStringLiteral("Max Interval"),      QStringLiteral("Current frequency"),
         QStringLiteral("Average frequency"), QStringLiteral("Pulse Counter Error"),
         QStringLiteral("Limit Reached")};
+    // The spreads as the overview names and shows them.
+    for (int column = qx4716fp_overviewModel::Deviation;
+         column < qx4716fp_overviewModel::FirstRelative; ++column)
+        header << qx4716fp_overviewModel::quantityName(column);
     lines << header.join(QLatin1Char('\t'));
     auto lit = [](const qx2150fp_led *led) {
         return led->value() ? QStringLiteral("on") : QStringLiteral("off");

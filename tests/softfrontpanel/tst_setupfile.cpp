@@ -147,13 +147,11 @@ private slots:
         QTest::newRow("a mode of its own")
             << with(generalValue(QStringLiteral("mode"), QStringLiteral("frequency")))
             << "general.mode";
-        QTest::newRow("a channel missing")
-            << with([](QJsonObject &o) {
-                   QJsonArray channels = o.value(QStringLiteral("channels")).toArray();
-                   channels.removeLast();
-                   o.insert(QStringLiteral("channels"), channels);
-               })
-            << "lists 7";
+        QTest::newRow("a channel missing") << with([](QJsonObject &o) {
+            QJsonArray channels = o.value(QStringLiteral("channels")).toArray();
+            channels.removeLast();
+            o.insert(QStringLiteral("channels"), channels);
+        }) << "lists 7";
         QTest::newRow("a setting missing in a channel")
             << with(channelValue(6, QStringLiteral("edges"), QJsonValue::Undefined))
             << "channels[6].edges";
@@ -190,9 +188,8 @@ private slots:
         changeEverything(dialog);
         dialog.chtabs->setCurrentIndex(2);
         dialog.applyToAllButton[2]->click();
-        const QJsonArray channels = qx4716fp_setupFile::fromDialog(&dialog)
-                                        .value(QStringLiteral("channels"))
-                                        .toArray();
+        const QJsonArray channels =
+            qx4716fp_setupFile::fromDialog(&dialog).value(QStringLiteral("channels")).toArray();
         QJsonObject source = channels[2].toObject();
         source.remove(QStringLiteral("enabled"));
         for (int i = 0; i < fconfig::channelCount; ++i) {

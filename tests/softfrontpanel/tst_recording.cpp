@@ -229,20 +229,25 @@ private slots:
         tick(500);
         QVERIFY(QDir(folder).removeRecursively());
 
-        SeenBox seen;
+        SeenBox logBox, captureBox;
         {
             ModalAnswerer answerer;
-            answerer.then(recordAndClick(&seen, QMessageBox::Ok));
+            answerer.then(recordAndClick(&logBox, QMessageBox::Ok));
+            answerer.then(recordAndClick(&captureBox, QMessageBox::Ok));
             qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(500, 1e-5));
             tick(500);
+            QVERIFY2(logBox.text.contains(QStringLiteral("was removed")), qPrintable(logBox.text));
+            QVERIFY(logBox.text.startsWith(QStringLiteral("The readings log stopped")));
+            // The capture notices at its next flush, the panel at the refresh after.
+            QTRY_VERIFY(recorder()->m_capture->state() == qx4716fp_rawCapture::State::Failed);
+            qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(500, 1e-5));
+            tick(500);
+            QTRY_VERIFY(captureBox.seen);
             QCOMPARE(answerer.unexpected() + answerer.pending(), 0);
         }
-        QVERIFY2(seen.text.contains(QStringLiteral("was removed")), qPrintable(seen.text));
-        QVERIFY(seen.text.contains(QStringLiteral("counting goes on")));
-        // The capture notices at its next flush; the status line says so at the next refresh.
-        QTRY_VERIFY(recorder()->m_capture->state() == qx4716fp_rawCapture::State::Failed);
-        qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(500, 1e-5));
-        tick(500);
+        QVERIFY(captureBox.text.startsWith(QStringLiteral("The raw capture stopped")));
+        QVERIFY(captureBox.text.contains(QStringLiteral("was removed")));
+        QVERIFY(logBox.text.contains(QStringLiteral("counting goes on")));
         QVERIFY2(recorder()->m_recordStatus->text().startsWith(QStringLiteral("Capture stopped:")),
                  qPrintable(recorder()->m_recordStatus->text()));
         QVERIFY(recorder()->m_recordStatus->text().contains(QStringLiteral("was removed")));
@@ -253,6 +258,59 @@ private slots:
         QTRY_VERIFY(recorder()->m_capture->isFinished());
         QCOMPARE(recorder()->m_capture->written() + recorder()->m_capture->notWritten(), 1500u);
         QVERIFY(recorder()->m_capture->notWritten() >= 500);
+    }
+
+    void recordDialogChecksTheChoice_data()
+    {
+        QTest::addColumn<QString>("log");     // empty: no log chosen
+        QTest::addColumn<QString>("capture"); // empty: no capture chosen
+        QTest::addColumn<int>("answer");      // to the question about replacing, if one comes
+        QTest::addColumn<QString>("box");     // start of the box's text; empty: none
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("new files are taken without a question")
+            << "new.csv"
+            << "new.h5" << 0 << QString() << true;
+        QTest::newRow("nothing chosen")
+            << QString() << QString() << 0 << "Choose a readings log" << false;
+        QTest::newRow("one file for both") << "same"
+                                           << "same" << 0 << "The readings log and" << false;
+        QTest::newRow("a link") << "link" << QString() << 0 << "Readings Log (CSV): " << false;
+        QTest::newRow("an existing file kept")
+            << "existing" << QString() << int(QMessageBox::No) << "" << false;
+        QTest::newRow("an existing file replaced")
+            << QString() << "existing" << int(QMessageBox::Yes) << "" << true;
+    }
+    void recordDialogChecksTheChoice()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, capture);
+        QFETCH(int, answer);
+        QFETCH(QString, box);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        QFile(dir.filePath(QStringLiteral("existing"))).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("existing")),
+                            dir.filePath(QStringLiteral("link"))));
+        qx4716fp_recordDialog dialog(panel());
+        dialog.logBox->setChecked(!log.isEmpty());
+        dialog.logPath->setText(log.isEmpty() ? QString() : dir.filePath(log));
+        dialog.captureBox->setChecked(!capture.isEmpty());
+        dialog.capturePath->setText(capture.isEmpty() ? QString() : dir.filePath(capture));
+
+        SeenBox seen;
+        ModalAnswerer answerer;
+        if (answer)
+            answerer.then(recordAndClick(&seen, QMessageBox::StandardButton(answer)));
+        else if (!box.isEmpty())
+            answerer.then(recordAndClick(&seen, QMessageBox::Ok));
+        dialog.checkAndAccept();
+        QCOMPARE(answerer.unexpected() + answerer.pending(), 0);
+        if (answer)
+            QVERIFY2(seen.text.endsWith(QStringLiteral("Do you want to replace it?")),
+                     qPrintable(seen.text));
+        else if (!box.isEmpty())
+            QVERIFY2(seen.text.startsWith(box), qPrintable(seen.text));
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
     }
 
 private:

@@ -271,6 +271,37 @@ private slots:
         QVERIFY(capture.notWritten() > 0);
     }
 
+    void readingsLogFailuresCloseTheLog_data() { fileFailuresStopTheCapture_data(); }
+    void readingsLogFailuresCloseTheLog()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(folder));
+        const bool full = failure == QLatin1String("full");
+        if (full && !mountSmallDisk(folder, 64))
+            QSKIP("a small tmpfs needs root");
+        const auto unmount = qScopeGuard([&] {
+            if (full)
+                QProcess::execute(QStringLiteral("umount"), {folder});
+        });
+        qx4716fp_readingsLog log;
+        QString error;
+        QVERIFY2(log.open(folder + QStringLiteral("/log.csv"), {}, &error), qPrintable(error));
+        if (!full)
+            QVERIFY(QDir(folder).removeRecursively());
+        qx4716fp_readingsLog::Row row;
+        row.allan.fill(std::nan(""));
+        const QList<qx4716fp_readingsLog::Row> rows(100, row);
+        bool written = true;
+        for (int k = 0; k < 1000 && written; ++k)
+            written = log.write(rows, &error);
+        QVERIFY(!written);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!log.isOpen());
+    }
+
     void filesThatMustNotBeWrittenAreRefused_data()
     {
         QTest::addColumn<QString>("target");

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the concurrency tests with ThreadSanitizer and runs them: the driver thread's callback
-# hand-over, the parallel LAN search against the simulated VISA and the simulator's own
-# many-thread tests. Usage: tests/tsan/run.sh [build folder, default build-tsan]
+# hand-over, the parallel LAN search against the simulated VISA, the simulator's own many-thread
+# tests and the raw capture's writer thread. Usage: tests/tsan/run.sh [build folder, default
+# build-tsan]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-tsan}
 tests=(tst_simulator_visa tst_simulator_acquisition tst_fcdiscovery tst_acquisition
-       tst_rel_callbacks tst_rel_discovery)
+       tst_rel_callbacks tst_rel_discovery tst_rawcapture)
 
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DSFP_WERROR=ON -DSFP_SANITIZE=thread -DSFP_BUILD_BENCH=OFF \

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-tsan}
 tests=(tst_simulator_visa tst_simulator_acquisition tst_fcdiscovery tst_acquisition
-       tst_rel_callbacks tst_rel_discovery tst_rawcapture)
+       tst_rel_callbacks tst_rel_discovery tst_rawcapture tst_recording)
 
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DSFP_WERROR=ON -DSFP_SANITIZE=thread -DSFP_BUILD_BENCH=OFF \
@@ -15,9 +15,10 @@ cmake -S . -B "$build" -G Ninja -DSFP_WERROR=ON -DSFP_SANITIZE=thread -DSFP_BUIL
     { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --parallel "$(nproc)" --target "${tests[@]}"
 
-# Qt is not instrumented: see tests/tsan.supp. A report fails its test (exit code 66).
+# Qt is not instrumented: see tests/tsan.supp. A report fails its test (exit code 66). The
+# recording tests start Python through QProcess (fork and exec) while their writer thread runs.
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp ignore_noninstrumented_modules=1 \
-second_deadlock_stack=1 history_size=4 exitcode=66"
+second_deadlock_stack=1 history_size=4 exitcode=66 die_after_fork=0"
 cd "$build"
 pattern=$(IFS='|'; echo "^(${tests[*]})\$")
 QT_QPA_PLATFORM=offscreen ctest -R "$pattern" --output-on-failure --timeout 900

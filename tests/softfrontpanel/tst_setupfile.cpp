@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -89,7 +88,13 @@ class TestSetupFile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        // A settings folder of this test's own: "Load Last Setup at Start" must reach no other
+        // test that runs at the same time.
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
 
     void everySettingSurvivesSaveAndLoad()
     {
@@ -240,6 +245,9 @@ private slots:
 
         qx4716fp_setupFile::setLoadsAtStart(false);
     }
+
+private:
+    QTemporaryDir m_config;
 };
 
 QTEST_MAIN(TestSetupFile)

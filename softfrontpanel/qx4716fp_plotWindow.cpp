@@ -21,8 +21,11 @@ namespace {
 
 using Scale = qx2150fp_plotAxis::Scale;
 
+// A figure with seven significant digits and its unit; pulse counts (no unit) as plain numbers.
 QString value(double v, const QString &unit)
 {
+    if (unit.isEmpty())
+        return QString::number(v, 'g', 10);
     return qx2150fp_plotAxis::formatValue(v, unit, 7);
 }
 

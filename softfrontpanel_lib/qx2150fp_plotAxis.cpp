@@ -150,6 +150,9 @@ QVector<double> qx2150fp_plotAxis::linearTickValues(double lower, double upper, 
     const double step = niceStep(upper - lower, maxTicks);
     const double first = std::ceil(lower / step - slack);
     const double last = std::floor(upper / step + slack);
+    // A span beyond what a double holds (from -1e308 to 1e308) has no sensible step.
+    if (!(last - first <= 2.0 * std::max(1, maxTicks) + 2))
+        return values;
     for (double k = first; k <= last; ++k) {
         const double v = k * step;
         values.append(std::fabs(v) < step * slack ? 0.0 : v);
@@ -230,7 +233,11 @@ QString qx2150fp_plotAxis::formatValue(double value, const QString &unit, int di
 {
     if (value == 0 || !std::isfinite(value))
         return format(value, unit, 0, 0);
-    const double resolution =
-        std::pow(10.0, std::floor(std::log10(std::fabs(value)) + slack) - std::max(1, digits) + 1);
-    return format(value, unit, value, resolution);
+    digits = std::max(1, digits);
+    // Rounded first, so that 999.9997 us with four digits reads 1.000 ms, not 1000.0 us.
+    auto lastDigit = [digits](double v) {
+        return std::pow(10.0, std::floor(std::log10(std::fabs(v)) + slack) - digits + 1);
+    };
+    const double rounded = std::round(value / lastDigit(value)) * lastDigit(value);
+    return format(value, unit, rounded, lastDigit(rounded));
 }

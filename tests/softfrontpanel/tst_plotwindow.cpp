@@ -147,9 +147,10 @@ void tst_plotwindow::pulseCountMode()
     QCOMPARE(window.intervalTrend().recent(0).yFirst, 12.0);
     QCOMPARE(window.intervalTrend().lastY(), 15.0);
     QCOMPARE(window.histogram().total(), uint64_t(3));
-    QVERIFY(window.plot(Window::Trend)
-                ->accessibleDescription()
-                .startsWith(QStringLiteral("Last 15.00000, mean 13.50000")));
+    QVERIFY(
+        window.plot(Window::Trend)
+            ->accessibleDescription()
+            .startsWith(QStringLiteral("Last 15, mean 13.5, \u03c3 2.121320344, range 12 to 15")));
 
     // Back to intervals: the frequency choice is offered again and the Allan view enabled.
     window.reset(Window::Mode::Intervals, false);

@@ -21,6 +21,8 @@ private slots:
     void setRange();
     void format_data();
     void format();
+    void formatValue_data();
+    void formatValue();
     void mapping();
 };
 
@@ -167,6 +169,8 @@ void tst_plotaxis::setRange()
              qPrintable(QString::number(axis.lower(), 'g', 17)));
     QVERIFY2(std::fabs(axis.upper() - upper) <= 1e-15 * std::fabs(upper) + 1e-300,
              qPrintable(QString::number(axis.upper(), 'g', 17)));
+    // Ticks never run away, whatever the range.
+    QVERIFY(qx2150fp_plotAxis::linearTickValues(-1e308, 1e308, 5).size() <= 6);
     // Not-a-number leaves the range as it was.
     axis.setRange(std::nan(""), 1.0);
     QVERIFY(std::fabs(axis.lower() - lower) <= 1e-15 * std::fabs(lower) + 1e-300);
@@ -203,6 +207,27 @@ void tst_plotaxis::format()
     QFETCH(double, resolution);
     QFETCH(QString, text);
     QCOMPARE(qx2150fp_plotAxis::format(value, unit, scale, resolution), text);
+}
+
+void tst_plotaxis::formatValue_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("four digits in microseconds") << 1.23456e-6 << 4 << "1.235 \u00b5s";
+    QTest::newRow("rounding up into the next prefix") << 999.99971e-6 << 4 << "1.000 ms";
+    QTest::newRow("rounding up into the next decade") << 9.99997e-3 << 4 << "10.00 ms";
+    QTest::newRow("negative femtoseconds") << -3.2e-13 << 4 << "-320.0 fs";
+    QTest::newRow("zero") << 0.0 << 4 << "0 s";
+}
+
+void tst_plotaxis::formatValue()
+{
+    QFETCH(double, value);
+    QFETCH(int, digits);
+    QFETCH(QString, text);
+    QCOMPARE(qx2150fp_plotAxis::formatValue(value, QStringLiteral("s"), digits), text);
 }
 
 void tst_plotaxis::mapping()

@@ -144,6 +144,11 @@ double clockSeconds()
     return Core::instance().clock.now();
 }
 
+int clockWaiters()
+{
+    return Core::instance().clock.waiters();
+}
+
 QList<JournalEntry> journal()
 {
     return Core::instance().journal.entries();

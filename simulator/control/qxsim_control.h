@@ -31,19 +31,21 @@ void reset();
 
 // ---- Faults ---------------------------------------------------------------------------------
 
-enum class OutValues {
+enum class OutValues
+{
     Untouched, // out-values are not written
     Written,   // out-values are written as on success
     Poison,    // out-values are filled with the poison pattern (0xA5 bytes)
 };
 
-struct Fault {
-    QString function;    // exported name, e.g. "qx4716_setTICNTconf" or "viOpen"
-    ViStatus status = 0; // returned instead of the normal result
-    int skip = 0;        // let this many matching calls pass first (0: the next call)
-    int count = -1;      // matching calls that fail after that; -1: every one
-    int channel = -1;    // only calls for this channel (1 to 8); -1: any
-    QString descriptor;  // only calls naming this resource descriptor; empty: any
+struct Fault
+{
+    QString function;      // exported name, e.g. "qx4716_setTICNTconf" or "viOpen"
+    ViStatus status = 0;   // returned instead of the normal result
+    int skip = 0;          // let this many matching calls pass first (0: the next call)
+    int count = -1;        // matching calls that fail after that; -1: every one
+    int channel = -1;      // only calls for this channel (1 to 8); -1: any
+    QString descriptor;    // only calls naming this resource descriptor; empty: any
     ViSession session = 0; // only calls on this session; 0: any
     ViAttr attribute = 0;  // viGetAttribute / acquisition attribute: only this one; 0: any
     OutValues out = OutValues::Untouched;
@@ -70,7 +72,8 @@ void setErrorText(ViStatus status, const QString &text);
 // The driver session most recently returned by qx4716_initCard (0 before any).
 ViSession lastDriverSession();
 
-struct StatusFrame {
+struct StatusFrame
+{
     uint16_t state = 0;   // 0 idle, 1 waiting for gate, 2 counting, 3 stopped
     uint16_t errors = 0;  // 1 overwrite, 2 time interval, 4 pulse counter, 8 clock
     uint16_t limits = 0;  // bit n-1 for channel n
@@ -104,13 +107,17 @@ int fireCallback(ViSession vi, int times);
 void useVirtualClock(bool on);
 void advanceClock(double seconds);
 double clockSeconds();
+// Calls waiting for the virtual clock to pass their latency (viOpen of a resource with an open
+// latency), so that a test can move time once every call of a round has begun.
+int clockWaiters();
 
 // ---- Journal --------------------------------------------------------------------------------
 
-struct JournalEntry {
-    QString function;   // exported name
-    QVariantList args;  // arguments as passed (session first where the call takes one)
-    QVariantList outs;  // out-values written, in argument order
+struct JournalEntry
+{
+    QString function;  // exported name
+    QVariantList args; // arguments as passed (session first where the call takes one)
+    QVariantList outs; // out-values written, in argument order
     ViStatus status = 0;
     quint64 thread = 0; // calling thread's id
     // "name(a, b, ...)": the arguments after the session (driver calls) or all arguments (VISA

@@ -160,9 +160,11 @@ ViStatus Core::reachResource(std::unique_lock<std::mutex> &lock, const QByteArra
     const ViStatus status = r.openStatus;
     const uint64_t generation = m_generation;
     if (latency > 0) {
-        // Other threads open their resources meanwhile.
+        // Other threads open their resources meanwhile. On the virtual clock the open ends when
+        // a test has moved time past its latency.
+        const double until = clock.now() + latency / 1000.0;
         lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(latency));
+        clock.waitUntil(until);
         lock.lock();
     }
     return generation == m_generation ? status : VI_ERROR_RSRC_NFOUND;

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-tsan}
-tests=(tst_simulator_visa tst_simulator_acquisition tst_fcdiscovery tst_acquisition
+tests=(tst_simulator_visa tst_simulator_acquisition tst_fcdiscovery tst_fcsearchprogress tst_acquisition
        tst_rel_callbacks tst_rel_discovery)
 
 mkdir -p "$build"

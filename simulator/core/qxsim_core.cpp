@@ -13,6 +13,13 @@
 
 namespace qxsim::core {
 
+namespace {
+
+// VI_ATTR_RSRC_MANF_NAME of every session: programs show that they run on a simulated platform.
+constexpr char kManufacturerName[] = "Simulated platform (qxsim), no instrument attached";
+
+} // namespace
+
 Core &Core::instance()
 {
     // Never destroyed: driver threads and late calls during exit may still reach it. What is
@@ -260,8 +267,13 @@ ViStatus Core::attribute(ViObject object, ViAttr attribute, Attribute *out)
     const auto it = m_objects.find(object);
     if (it == m_objects.end())
         return VI_ERROR_INV_OBJECT;
+    if (attribute == VI_ATTR_RSRC_MANF_NAME) {
+        // What a program learns about the VISA library it runs on: this one says it is simulated.
+        *out = {Attribute::Text, 0, QByteArray(kManufacturerName)};
+        return VI_SUCCESS;
+    }
     if (it->second.resource < 0)
-        return VI_ERROR_NSUP_ATTR; // managers and find lists answer none of these
+        return VI_ERROR_NSUP_ATTR; // managers and find lists answer none of the others
     const Resource &r = m_system.resources[size_t(it->second.resource)];
     const bool lan = r.interfaceType == VI_INTF_TCPIP;
     switch (attribute) {

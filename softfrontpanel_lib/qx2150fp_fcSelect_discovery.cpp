@@ -91,7 +91,6 @@ QThreadPool &searchPool()
 struct Rendezvous
 {
     std::atomic<int> arrived{0};
-    std::atomic<int> running{maxParallelQueries}; // tasks not yet over
     QSemaphore leave;
 };
 // The latest rendezvous; GUI thread only.
@@ -102,9 +101,9 @@ std::shared_ptr<Rendezvous> &threadsStarting()
 }
 
 // A search begins: the tasks that start threads end at once, and the search waits (a few
-// milliseconds at most) until they have, so that they hold none of the threads it needs. The
-// query map starts its threads only while it can, so a thread taken then would be one query
-// fewer in parallel for the whole search.
+// milliseconds at most) until their threads are idle again, so that they hold none of the threads
+// it needs. The query map starts its threads only while the pool has room, so a thread still busy
+// then would be one query fewer in parallel for the whole search.
 void endThreadStart()
 {
     std::shared_ptr<Rendezvous> &rendezvous = threadsStarting();
@@ -112,7 +111,7 @@ void endThreadStart()
         return;
     rendezvous->leave.release(maxParallelQueries);
     QDeadlineTimer deadline(1000);
-    while (rendezvous->running.load() > 0 && !deadline.hasExpired())
+    while (searchPool().activeThreadCount() > 0 && !deadline.hasExpired())
         QThread::yieldCurrentThread();
     rendezvous.reset();
 }
@@ -342,7 +341,6 @@ void qx2150fp_fcSelect::prepareSearchThreads()
                 rendezvous->leave.release(maxParallelQueries - 1);
             else
                 rendezvous->leave.tryAcquire(1, 1000);
-            rendezvous->running.fetch_sub(1);
         });
     }
 }

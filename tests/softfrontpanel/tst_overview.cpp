@@ -56,6 +56,7 @@ private slots:
 
     void publishedTestSetThroughTheCard_data();
     void publishedTestSetThroughTheCard();
+    void everyEnabledChannelWhileCounting();
     void overwriteRestartsTheAllanFigures();
     void pulseReadings();
     void demoFillsItAndStartBeginsAgain();
@@ -150,6 +151,36 @@ void tst_overview::publishedTestSetThroughTheCard()
     for (int c = 0; c < Model::ColumnCount; ++c)
         QVERIFY2(view->columnWidth(c) > view->fontMetrics().horizontalAdvance(cell(0, c)),
                  qPrintable(Model::quantityName(c)));
+}
+
+void tst_overview::everyEnabledChannelWhileCounting()
+{
+    // Eight steady signals with jitter, half a second read as the card delivers them.
+    QList<double> hertz;
+    for (int i = 0; i < 8; ++i)
+        hertz << 20000.0 * (i + 1);
+    m_counting.openCard(signalSystem(hertz, 0.01));
+    for (QCheckBox *enable : m_panel->m_cfgdlg->chenable)
+        enable->setChecked(true);
+    m_counting.clickStart();
+    Model *model = openOverview();
+    m_counting.run(0.5);
+    QVERIFY(m_panel->m_startButton->isChecked());
+
+    QCOMPARE(model->rowCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(cell(i, Model::Count), m_panel->m_count[i]->text());
+        QCOMPARE(cell(i, Model::MeanInterval), m_panel->m_avgInterval[i]->text());
+        QCOMPARE(cell(i, Model::MeanFrequency), m_panel->m_avgFreq[i]->text());
+        const qx4716fp_channelStatistics &statistics = m_panel->m_statistics[i];
+        QCOMPARE(statistics.count(), m_panel->m_totalCount[i]);
+        // Jitter of 1 % of the period: a spread, and all five factors once 20000 intervals came.
+        QVERIFY(statistics.standardDeviation() > 0);
+        QCOMPARE(statistics.hasAllanDeviation(4), statistics.count() >= 20000);
+        for (int k = 0; k < Model::allanCount; ++k)
+            QCOMPARE(cell(i, Model::FirstAllan + k) == dash, !statistics.hasAllanDeviation(k));
+    }
+    QVERIFY(m_panel->m_statistics[7].hasAllanDeviation(4));
 }
 
 void tst_overview::overwriteRestartsTheAllanFigures()

@@ -19,6 +19,18 @@ if(QX_USE_SIMULATOR)
          ${CMAKE_INSTALL_FULL_LIBDIR}/qx4716fp)
     set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH "$ORIGIN/${sfp_bin_to_platform}")
 endif()
+# On ELF systems the build tree runs with the installed run path itself: an installation that had
+# to make the path longer would need room for it, and CMake makes that room with empty entries,
+# which name the working folder. A link in the build tree puts the platform where the path looks.
+if(QX_USE_SIMULATOR AND UNIX AND NOT APPLE)
+    set_target_properties(qx4716fp PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+    get_target_property(sfp_program_dir qx4716fp BINARY_DIR)
+    get_target_property(sfp_platform_dir qx4716_64 BINARY_DIR)
+    get_filename_component(sfp_platform_link "${sfp_program_dir}/${sfp_bin_to_platform}" ABSOLUTE)
+    get_filename_component(sfp_platform_link_dir "${sfp_platform_link}" DIRECTORY)
+    file(MAKE_DIRECTORY "${sfp_platform_link_dir}")
+    file(CREATE_LINK "${sfp_platform_dir}" "${sfp_platform_link}" SYMBOLIC)
+endif()
 set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
 install(TARGETS qx4716fp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT panel)
 
@@ -27,20 +39,20 @@ if(UNIX AND NOT APPLE)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT panel)
     install(FILES ${SFP_DESKTOP_DIR}/qx4716fp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT panel)
-    foreach(size 16 32 48 64 128 256)
+    # The sizes scripts/make-icons.py draws.
+    file(READ ${SFP_DESKTOP_DIR}/icon-sizes sfp_icon_sizes)
+    string(REGEX MATCHALL "[0-9]+" sfp_icon_sizes "${sfp_icon_sizes}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SFP_DESKTOP_DIR}/icon-sizes)
+    foreach(size ${sfp_icon_sizes})
         install(FILES ${SFP_DESKTOP_DIR}/icons/hicolor/${size}x${size}/apps/qx4716fp.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
                 COMPONENT panel)
     endforeach()
 endif()
 
-# The user guide, its pictures and the simulator's description, as far as they exist here.
-foreach(doc user-guide.md simulator.md)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/docs/${doc})
-        install(FILES ${PROJECT_SOURCE_DIR}/docs/${doc} DESTINATION ${CMAKE_INSTALL_DOCDIR}
-                COMPONENT panel)
-    endif()
-endforeach()
+# The user guide, its pictures and the simulator's description.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/docs/simulator.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT panel)
 file(GLOB sfp_screenshots CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
 if(sfp_screenshots)
     install(FILES ${sfp_screenshots} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots
@@ -75,6 +87,10 @@ endforeach()
 list(REMOVE_DUPLICATES sfp_platform_targets)
 if(QX_USE_SIMULATOR AND sfp_platform_targets)
     set_target_properties(${sfp_platform_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    # "$ORIGIN" holds in the build tree as well (the libraries share one folder there too).
+    if(UNIX AND NOT APPLE)
+        set_target_properties(${sfp_platform_targets} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+    endif()
     # On Windows the DLLs go beside the program, where the loader looks first; their import
     # libraries serve only the build and are left out.
     install(TARGETS ${sfp_platform_targets}

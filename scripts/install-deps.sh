@@ -7,13 +7,25 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
           libxkbcommon-dev fonts-dejavu-core python3
           # the layout check of scripts/check-format.sh
           clang-format
-          # clang and its runtimes for the fuzzers (libFuzzer) of tests/fuzz
-          clang libclang-rt-14-dev
+          # clang for the fuzzers (libFuzzer) of tests/fuzz; its runtimes are added below
+          clang
           # the end-to-end tests of tests/e2e: a virtual X server, a private D-Bus session with
           # the accessibility bus, the system Python's AT-SPI module, and keys typed into windows
           xvfb dbus at-spi2-core python3-pyatspi xdotool
           # the raw capture's file format, and the system Python's reader of it for the tests
           libhdf5-dev python3-h5py)
+
+# The runtimes (libFuzzer, the sanitizers) of the installed clang's release, or of the release
+# the clang package would install.
+clang_major=""
+if command -v clang >/dev/null 2>&1; then
+    clang_major=$(clang -dumpversion | cut -d. -f1)
+else
+    clang_major=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' |
+        head -n 1)
+fi
+[ -n "$clang_major" ] || { echo "install-deps: cannot tell which clang release to use" >&2; exit 1; }
+packages+=("libclang-rt-$clang_major-dev")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the program's desktop icons: the main window's 16 x 16 picture scaled up pixel for pixel.
 
-The rows below are the same picture that the common window sets as its window icon, so the menu
-entry, the task bar and the window show one image. Only the standard library is used (zlib and
-struct write the PNG), so the icons can be regenerated on any machine:
+The pixels are read from the picture the common window sets as its window icon
+(softfrontpanel_lib/qx2150fp_app_pictures.cpp), so the menu entry, the task bar and the window show
+one image; the sizes are those of softfrontpanel/desktop/icon-sizes, which the packaging installs.
+Only the standard library is used (zlib and struct write the PNG), so the icons can be regenerated
+on any machine:
 
     python3 scripts/make-icons.py [output folder]   (default: softfrontpanel/desktop/icons)
 
@@ -11,40 +13,34 @@ Each size N is written to <folder>/hicolor/NxN/apps/qx4716fp.png, the layout of 
 """
 
 import pathlib
+import re
 import struct
 import sys
 import zlib
 
 ICON_NAME = "qx4716fp"
-SIZES = (16, 32, 48, 64, 128, 256)
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SIZES = tuple(int(size) for size in
+              (ROOT / "softfrontpanel" / "desktop" / "icon-sizes").read_text().split())
 
-# One character per pixel; "." is transparent.
-COLOURS = {
-    "c": (0xFF, 0xFF, 0xFF, 0xFF),
-    "b": (0x00, 0x00, 0xFF, 0xFF),
-    "#": (0x80, 0x80, 0x80, 0xFF),
-    "a": (0xFF, 0x00, 0x00, 0xFF),
-    ".": (0x00, 0x00, 0x00, 0x00),
-}
 
-ROWS = (
-    "########....aaa.",
-    "#########..aaaaa",
-    "##########.aaaaa",
-    "#########..aaaaa",
-    "########....aaa.",
-    "................",
-    ".bbb....########",
-    "bbbbb..#########",
-    "bbbbb.##########",
-    "bbbbb..#########",
-    ".bbb....########",
-    "................",
-    "c..cc.cc.c.cc.cc",
-    "cc.cc.c..c.cc.c.",
-    "cc.cc..c.c.c..c.",
-    "cc.cc.cc.c.cc.cc",
-)
+def window_icon(source: pathlib.Path) -> tuple[dict, tuple]:
+    """The colours and pixel rows of windowIconXpm, the XPM picture in the window's C++ source.
+
+    One character per pixel; the colour "None" is transparent."""
+    text = source.read_text()
+    start = text.index("windowIconXpm[] = {")
+    lines = re.findall(r'"([^"]*)"', text[start:text.index("};", start)])
+    _, height, colour_count, _ = (int(field) for field in lines[0].split())
+    colours = {}
+    for line in lines[1:1 + colour_count]:
+        value = line[1:].split()[-1]
+        colours[line[0]] = ((0, 0, 0, 0) if value == "None"
+                            else tuple(bytes.fromhex(value[1:])) + (0xFF,))
+    return colours, tuple(lines[1 + colour_count:1 + colour_count + height])
+
+
+COLOURS, ROWS = window_icon(ROOT / "softfrontpanel_lib" / "qx2150fp_app_pictures.cpp")
 
 
 def png_chunk(kind: bytes, data: bytes) -> bytes:
@@ -75,9 +71,8 @@ def png_bytes(size: int) -> bytes:
 def main() -> int:
     if len(ROWS) != 16 or any(len(row) != 16 for row in ROWS):
         raise SystemExit("the window icon must be 16 x 16 pixels")
-    root = pathlib.Path(__file__).resolve().parent.parent
     folder = (pathlib.Path(sys.argv[1]) if len(sys.argv) > 1
-              else root / "softfrontpanel" / "desktop" / "icons")
+              else ROOT / "softfrontpanel" / "desktop" / "icons")
     for size in SIZES:
         target = folder / "hicolor" / f"{size}x{size}" / "apps" / f"{ICON_NAME}.png"
         target.parent.mkdir(parents=True, exist_ok=True)

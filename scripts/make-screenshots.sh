@@ -23,6 +23,8 @@ main_title="Korvane $model Soft Front Panel"
 config_title="Korvane $model FE configuration"
 about_title="About Korvane $model Soft Front Panel"
 exit_title="Korvane  SFP"
+overview_title="Overview of all channels"
+plots_title="Ch1 Plots"
 
 fail() {
     echo "make-screenshots: FAILED: $*" >&2
@@ -41,15 +43,7 @@ program=$repo/$build_dir/softfrontpanel/qx4716fp
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qx4716fp-shots.XXXXXX")
 program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    x11_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'x11_end_all "$program_pid" "$work"' EXIT
 mkdir -p "$out_dir" "$work/home" "$work/run"
 chmod 700 "$work/run"
 x11_start 1024x768
@@ -137,6 +131,26 @@ shot "$main" counting
 click "$main_title" "page tab" "Ch3"
 sleep 1
 shot "$main" counting-channel3
+
+# Channel 1's plots, opened from its row in the overview (its header, then Enter) while counting.
+click "$main_title" "*" "Overview"
+x11_wait_window "$overview_title" >/dev/null || fail "no overview"
+click "$overview_title" "*" "Ch1"
+xdotool key --clearmodifiers Return
+plots=$(x11_wait_window "$plots_title") || fail "no plot window after Enter in the overview"
+sleep 4
+shot "$plots" plot-trend
+click "$plots_title" "page tab" "Histogram"
+sleep 1
+shot "$plots" plot-histogram
+click "$plots_title" "page tab" "Allan Deviation"
+sleep 1
+shot "$plots" plot-allan
+python3 scripts/x11-close-window.py "$plots"
+x11_wait_window_gone "$plots_title" || fail "the plot window stayed open"
+click "$main_title" "*" "Overview"
+x11_wait_window_gone "$overview_title" || fail "the overview stayed open"
+
 click "$main_title" "*" "Stop Counting"
 sleep 0.5
 

@@ -20,8 +20,8 @@ mkdir -p build-fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
     -DSFP_FUZZ=ON -DSFP_BUILD_TESTS=OFF -DSFP_BUILD_BENCH=OFF >build-fuzz/configure.log 2>&1 ||
     { cat build-fuzz/configure.log; exit 1; }
-cmake --build build-fuzz --parallel "$(nproc)" \
-    --target fuzz_resourceorder fuzz_intervalscan fuzz_settings fuzz_systemfile fuzz_format
+mapfile -t fuzzers < <(cd build-fuzz && ctest -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: //p')
+cmake --build build-fuzz --parallel "$(nproc)" --target "${fuzzers[@]}"
 bash tests/fuzz/run.sh build-fuzz 20
 
 echo "test: concurrency tests under ThreadSanitizer (build-tsan)"

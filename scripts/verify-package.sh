@@ -15,6 +15,7 @@ bash scripts/install-package-deps.sh
 source scripts/x11-session.sh
 
 build_dir=${SFP_PKG_BUILD_DIR:-build-pkg}
+read -r -a icon_sizes <softfrontpanel/desktop/icon-sizes
 model=4716
 ask_title="Korvane $model SFP: Select Function Card"
 main_title="Korvane $model Soft Front Panel"
@@ -58,7 +59,7 @@ expect_in "$panel_files" ./usr/bin/qx4716fp "the panel package"
 expect_in "$panel_files" ./usr/share/applications/qx4716fp.desktop "the panel package"
 expect_in "$panel_files" ./usr/share/doc/qx4716fp/user-guide.md "the panel package"
 expect_in "$panel_files" ./usr/share/man/man1/qx4716fp.1 "the panel package"
-for size in 16 32 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
     expect_in "$panel_files" "./usr/share/icons/hicolor/${size}x${size}/apps/qx4716fp.png" \
         "the panel package"
 done
@@ -76,15 +77,7 @@ echo "verify-package: apt resolves the packages' dependencies"
 # ---- Unpacked into a temporary root ----
 root=$(mktemp -d "${TMPDIR:-/tmp}/qx4716fp-verify.XXXXXX")
 program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    x11_stop
-    rm -rf "$root"
-}
-trap cleanup EXIT
+trap 'x11_end_all "$program_pid" "$root"' EXIT
 dpkg-deb -x "$panel_deb" "$root"
 dpkg-deb -x "$simulator_deb" "$root"
 echo "verify-package: unpacked into $root"
@@ -94,7 +87,7 @@ desktop=$root/usr/share/applications/qx4716fp.desktop
 grep -qx 'Exec=qx4716fp' "$desktop" || fail "the desktop entry does not start qx4716fp"
 grep -qx 'Icon=qx4716fp' "$desktop" || fail "the desktop entry names another icon"
 desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
-for size in 16 32 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
     file "$root/usr/share/icons/hicolor/${size}x${size}/apps/qx4716fp.png" |
         grep -q "PNG image data, $size x $size," || fail "the ${size}x$size icon has another size"
 done
@@ -102,6 +95,15 @@ done
 # shellcheck disable=SC2016 # the run path holds the literal text $ORIGIN
 readelf -d "$program" | grep -E 'R(UN)?PATH' | grep -q '\$ORIGIN/' ||
     fail "the program's run path is not relative to its own folder"
+# No run path of any unpacked binary may name the working folder (an empty entry) or a folder
+# relative to it; every binary binds at load time, so a platform of another version is refused
+# at start.
+bash scripts/check-runpaths.sh "$root" >"$packages_dir/runpaths.log" ||
+    { cat "$packages_dir/runpaths.log"; fail "a run path in the packages is empty or relative"; }
+grep -c ' ok$' "$packages_dir/runpaths.log" | sed 's/^/verify-package: run paths checked: /'
+while IFS= read -r -d '' elf; do
+    [[ $(readelf -d "$elf") == *BIND_NOW* ]] || fail "$elf does not bind at load time"
+done < <(find "$root" -type f \( -path '*/bin/*' -o -name '*.so*' \) -print0)
 linked=$(env -u LD_LIBRARY_PATH ldd "$program")
 if grep -q 'not found' <<<"$linked"; then
     fail "unresolved libraries: $(grep 'not found' <<<"$linked")"

@@ -90,6 +90,20 @@ x11_stop() {
     fi
 }
 
+# For a caller's exit trap: ends the program whose process id is $1 (none when empty), the X
+# session, and removes the folders that follow. Trap it in single quotes, so that the program's id
+# is read when the trap runs: trap 'x11_end_all "$program_pid" "$work"' EXIT
+x11_end_all() {
+    local pid=$1
+    shift
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    x11_stop
+    rm -rf "$@"
+}
+
 # Prints the id of the mapped top-level window whose title is exactly $1, waiting up to $2 seconds
 # (default 30). Fails when no such window appeared.
 x11_wait_window() {

@@ -73,7 +73,7 @@ ViStatus qx4716_fc::initRemember(const char *resource, const ViUInt16 *numbers, 
     const size_t length = strnlen(resource, MaxResourceNameLength);
     std::memcpy(resourceName, resource, length);
     resourceName[length] = '\0';
-    const int kept = std::clamp<int>(count, 0, MaxFcNumbers);
+    const int kept = std::clamp<int>(count, 0, maxCards);
     std::copy_n(numbers, kept, fcNumbers);
     return init(resource, numbers, idQuery, reset, vi);
 }

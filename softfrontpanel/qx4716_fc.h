@@ -8,7 +8,6 @@ class qx4716_fc : public qx2150fp_genFC
 {
 public:
     static constexpr int MaxResourceNameLength = 2047;
-    static constexpr int MaxFcNumbers = 256;
 
     qx4716_fc();
 
@@ -21,7 +20,7 @@ public:
     ViStatus init(const char *resourceName, const ViUInt16 *fcNumbers, ViBoolean idQuery,
                   ViBoolean reset, ViSession *vi) override;
     // Keeps at most MaxResourceNameLength characters of the descriptor and the first `count`
-    // card numbers, `count` clamped to 0..MaxFcNumbers.
+    // card numbers, `count` clamped to 0..maxCards.
     ViStatus initRemember(const char *resourceName, const ViUInt16 *fcNumbers, ViInt16 count,
                           ViBoolean idQuery, ViBoolean reset, ViSession *vi) override;
     // Opens the kept resource again, always with ID query and reset.
@@ -30,5 +29,5 @@ public:
 
     // Kept by initRemember for reinit; empty and zero before the first initRemember.
     char resourceName[MaxResourceNameLength + 1] = {};
-    ViUInt16 fcNumbers[MaxFcNumbers] = {};
+    ViUInt16 fcNumbers[maxCards] = {};
 };

@@ -44,7 +44,8 @@ QLineEdit *newDisplay(QLabel *caption, int channel, QWidget *parent)
 
 } // namespace
 
-static_assert(qx4716_ERRMSG_BUFLEN == DriverTextLength);
+// checkDriverCall hands the driver a buffer of the size its error-message call fills.
+static_assert(qx4716_ERRMSG_BUFLEN == qx2150fp_driverTextLength);
 
 qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descriptor, 0, false)
 {
@@ -70,6 +71,7 @@ qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descript
     buildButtonGroup(top);
     setWhatsThisTexts();
     buildOverview();
+    connectPlots();
 
     connect(m_startButton, &QPushButton::clicked, this, &qx4716fp_App::startStop);
     connect(m_configButton, &QPushButton::clicked, this, &qx4716fp_App::config);
@@ -216,8 +218,9 @@ void qx4716fp_App::buildButtonGroup(QLayout *top)
         {m_startButton, QKeySequence(Qt::Key_F5)},
         {m_trigButton, QKeySequence(Qt::Key_F6)},
         {m_configButton, QKeySequence(Qt::CTRL | Qt::Key_Comma)}};
-    for (const auto &[button, key] : keys) {
-        auto *shortcut = new QShortcut(key, this);
+    for (const auto &entry : keys) {
+        QPushButton *button = entry.first;
+        auto *shortcut = new QShortcut(entry.second, this);
         connect(shortcut, &QShortcut::activated, button, [button] {
             if (button->isEnabled())
                 button->animateClick();

@@ -22,6 +22,7 @@ class QTabWidget;
 class fconfig;
 class qx2150fp_led;
 class qx4716fp_overview;
+class qx4716fp_plotWindow;
 class qx4716fp_recorder;
 
 // The driver's data-ready callback, run on the driver's own thread with the panel as `userData`.
@@ -57,6 +58,12 @@ public:
     // many decimals as the resolution (Hz) calls for.
     static QString formatTime(double seconds);
     static QString formatFrequency(double hz, double resolution);
+
+    // The plot window of a channel (0 for the driver's channel 1), made when first asked for and
+    // shown and raised. Once made it is fed until the panel goes, also while closed, so that it
+    // shows the whole run when opened again.
+    qx4716fp_plotWindow *showPlot(int channel);
+    qx4716fp_plotWindow *plotWindow(int channel) const { return m_plotWindows[channel]; }
 
     // The widgets and the acquisition state are public, like the dialog's controls, so that tests
     // can read what the panel shows. Channel arrays are indexed 0 for the driver's channel 1.
@@ -178,6 +185,15 @@ private:
     void showRunLine();
     // After a failed qx4716_startDAQ: true when the card runs all the same.
     bool cardRuns();
+
+    // A channel's plot opens from the overview: its row activated, or its context menu.
+    void connectPlots();
+    // Feeding the plot windows made so far: at Start, with every batch and at every tick.
+    void startPlots();
+    void plotIntervals(int channel, const double *values, size_t n);
+    void plotPulseReading(int channel, double reading);
+    void tickPlots();
+    qx4716fp_plotWindow *m_plotWindows[channelCount] = {};
 
     // Values read from the card that no entry of their list represents.
     QHash<const QComboBox *, int> m_rawCardValues;

@@ -127,6 +127,7 @@ void qx4716fp_App::startStop()
             return;
         }
     }
+    startPlots();
     m_recorder->runStarted();
     m_timer.start(tickMilliseconds);
     updateGUI();
@@ -247,6 +248,7 @@ void qx4716fp_App::updateMeasureIn()
         }
         endRun(qx4716fp_runReport::Ending::Halted, m_status->text());
     }
+    tickPlots();
 }
 
 void qx4716fp_App::flushMeasure()

@@ -89,6 +89,7 @@ int qx4716fp_App::updateMeasure()
             batch[i] = qx4716fp_intervalScan::scan(dataBuffer[i], counts[i], qx4716_MAX_INTERVALS);
             // The same values, while the scan has left them in the cache.
             m_statistics[i].addValues(dataBuffer[i], batch[i].count);
+            plotIntervals(i, dataBuffer[i], batch[i].count);
         }
     }
 
@@ -102,6 +103,7 @@ int qx4716fp_App::updateMeasure()
             if (!m_pcntError[i]) {
                 const double reading = counts[i];
                 m_statistics[i].addValues(&reading, 1);
+                plotPulseReading(i, reading);
             }
             continue;
         }
@@ -128,10 +130,11 @@ void qx4716fp_App::addDemoStatistics()
 {
     // Per refresh 19 and 21 ms once and four pairs about 20 ms, so that shortest, longest and
     // mean are the demo's own figures while the spread moves.
-    for (qx4716fp_channelStatistics &statistics : m_statistics) {
-        if (statistics.kind() == qx4716fp_channelStatistics::Kind::PulseReadings) {
-            const double reading = double(m_totalCount[&statistics - m_statistics]);
-            statistics.addValues(&reading, 1);
+    for (int i = 0; i < channelCount; ++i) {
+        if (m_statistics[i].kind() == qx4716fp_channelStatistics::Kind::PulseReadings) {
+            const double reading = double(m_totalCount[i]);
+            m_statistics[i].addValues(&reading, 1);
+            plotPulseReading(i, reading);
             continue;
         }
         double values[10] = {0.019, 0.021};
@@ -141,7 +144,8 @@ void qx4716fp_App::addDemoStatistics()
             values[k] = 0.020 - offset;
             values[k + 1] = 0.020 + offset;
         }
-        statistics.addValues(values, 10);
+        m_statistics[i].addValues(values, 10);
+        plotIntervals(i, values, 10);
     }
 }
 

@@ -14,7 +14,7 @@ class qx2150fp_AppFC : public qx2150fp_app
 
 public:
     // Most cards a panel can open at once.
-    static constexpr int maxCards = 256;
+    static constexpr int maxCards = qx2150fp_genFC::maxCards;
 
     // Runs the connection flow unless `startInDemo` is true. `multiSelection` non-zero lets the
     // user pick several cards in the selection dialog. `descriptor` is not owned and must outlive

@@ -19,7 +19,7 @@ class qx2150fp_fcSelect : public QDialog
 
 public:
     // Most cards the flow hands to the open operation, and most cards the search lists.
-    static constexpr int maxCards = 256;
+    static constexpr int maxCards = qx2150fp_genFC::maxCards;
 
     // `multiSelection` non-zero lets the tree select several positions at once. The descriptor is
     // not owned. The dialog has no parent.

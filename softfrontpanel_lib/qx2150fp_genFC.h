@@ -11,6 +11,10 @@ class qx2150fp_genFC
 public:
     virtual ~qx2150fp_genFC() = default;
 
+    // Most function cards one panel works with at once: the cards the search lists, the cards
+    // the connection flow opens, the card numbers a descriptor keeps.
+    static constexpr int maxCards = 256;
+
     // True when a model code read from a carrier position belongs to this panel.
     virtual bool isSupported(ViUInt16 modelCode) const = 0;
     virtual QString getDescription() = 0;

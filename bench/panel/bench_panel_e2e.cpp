@@ -3,15 +3,17 @@
 // when the run ends by the gate with no overwrite error and every channel shows exactly the
 // intervals the card measured. Reports the GUI thread's busy share and the refresh tick's period.
 //
-//   bench_panel_e2e [--rate R] [--seconds S] [--fifo N] [--search] [--overview]
+//   bench_panel_e2e [--rate R] [--seconds S] [--fifo N] [--search] [--overview] [--plot]
 //                   [--capture DIR [--deflate]]
 //
 // R is the aggregate interval rate (per second, over all eight channels), S the gate length and
 // N the card's FIFO depth per channel. --search doubles the rate with short runs until one fails,
 // narrows the limit down, and confirms the highest passing rate with a run of S seconds.
 // --overview counts with the overview window open; a run then also needs its count column to
-// agree with every tab. --capture records every interval into an HDF5 file in DIR (deflated
-// with --deflate); a run then also needs every counted interval in the file.
+// agree with every tab. --plot counts with channel 1's plot window open on its trend; a run then
+// also needs its histogram to hold every interval the tab counted. --capture records every
+// interval into an HDF5 file in DIR (deflated with --deflate); a run then also needs every counted
+// interval in the file.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +41,7 @@
 #include "qx4716_fc.h"
 #include "qx4716fp_App.h"
 #include "qx4716fp_overview.h"
+#include "qx4716fp_plotWindow.h"
 #include "qx4716fp_rawCapture.h"
 #include "qx4716fp_recordDialog.h"
 #include "qx4716fp_recorder.h"
@@ -122,6 +125,9 @@ double percentile(std::vector<double> v, double p)
     return v[k];
 }
 
+// Whether every trial counts with channel 1's plot window open.
+bool plotOpen = false;
+
 Trial runTrial(double rate, double seconds, int fifo, bool overview,
                const CaptureChoice &capture = {})
 {
@@ -163,6 +169,8 @@ Trial runTrial(double rate, double seconds, int fifo, bool overview,
         record->compress->setChecked(capture.deflate);
         panel->m_recorder->startRecording(); // armed for the run
     }
+    if (plotOpen)
+        panel->showPlot(0);
     QCoreApplication::processEvents();
 
     TickRecorder ticks(&panel->m_timer);
@@ -214,6 +222,8 @@ Trial runTrial(double rate, double seconds, int fifo, bool overview,
                             panel->m_count[i]->text())
             trial.allCounted = false;
     }
+    if (plotOpen && panel->plotWindow(0)->histogram().total() != panel->m_totalCount[0])
+        trial.allCounted = false;
     std::vector<double> periods;
     for (size_t k = 1; k < ticks.starts.size(); ++k)
         periods.push_back(ticks.starts[k] - ticks.starts[k - 1]);
@@ -265,6 +275,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The panel's remembered settings stay those of the user.
     QStandardPaths::setTestModeEnabled(true);
+    // The run is checked through the call journal, which is off unless asked for.
+    qxsim::setJournalEnabled(true);
     double rate = 25e6, seconds = 60;
     int fifo = 65536;
     bool search = false, overview = false;
@@ -285,10 +297,12 @@ int main(int argc, char **argv)
             capture.folder = args[++i];
         else if (args[i] == "--deflate")
             capture.deflate = true;
+        else if (args[i] == "--plot")
+            plotOpen = true;
     }
     std::printf("panel end to end: 8 channels at equal rates, internal gate, FIFO %d per channel, "
-                "overview %s, raw capture %s\n",
-                fifo, overview ? "open" : "closed",
+                "overview %s, plot %s, raw capture %s\n",
+                fifo, overview ? "open" : "closed", plotOpen ? "open" : "closed",
                 capture.folder.isEmpty()
                     ? "off"
                     : qPrintable(capture.folder +

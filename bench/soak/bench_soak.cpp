@@ -134,6 +134,8 @@ double rssSlopePerMinute(const std::vector<Sample> &samples)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The data reads are tallied from the call journal, which is off unless asked for.
+    qxsim::setJournalEnabled(true);
     double duration = 1800, rate = 8e6, cycle = -1, period = 10, warmup = 60;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); i += 2) {

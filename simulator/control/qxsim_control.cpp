@@ -28,13 +28,8 @@ bool loadSystem(const QByteArray &json, QString *error)
 
 bool loadSystemFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return loadSystem(file.readAll(), error);
+    QByteArray json;
+    return core::readSystemFile(path, &json, error) && loadSystem(json, error);
 }
 
 void loadDefaultSystem()
@@ -142,6 +137,16 @@ void advanceClock(double seconds)
 double clockSeconds()
 {
     return Core::instance().clock.now();
+}
+
+void setJournalEnabled(bool on)
+{
+    Core::instance().journal.setEnabled(on);
+}
+
+bool journalEnabled()
+{
+    return Core::instance().journal.enabled();
 }
 
 QList<JournalEntry> journal()

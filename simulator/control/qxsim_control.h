@@ -86,6 +86,11 @@ double clockSeconds();
 // ---- Journal --------------------------------------------------------------------------------
 
 // JournalEntry is in qxsim_types.h.
+// The journal is off unless QX_SIM_JOURNAL asks for it ("1": in memory; a path: also written to
+// that file) or it is switched on here; reset() leaves the switch as it is. The test suite's
+// environment sets QX_SIM_JOURNAL=1.
+void setJournalEnabled(bool on);
+bool journalEnabled();
 QList<JournalEntry> journal();
 // text() of every entry whose function starts with `prefix`.
 QStringList journalTexts(const QString &prefix = QString());

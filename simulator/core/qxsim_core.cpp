@@ -76,6 +76,8 @@ void Core::install(System &&system)
         faults.clear();
         for (const Fault &f : m_system.faults)
             faults.add(f);
+        for (const auto &[status, text] : m_system.errorTexts)
+            setExtraStatusText(status, text);
     }
     for (const auto &e : old)
         e->shutdown();
@@ -89,12 +91,9 @@ void Core::loadFromEnvironment()
         load(defaultSystemJson(), &error);
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-    } else if (load(file.readAll(), &error)) {
+    QByteArray json;
+    if (readSystemFile(path, &json, &error) && load(json, &error))
         return;
-    }
     // An unreadable description gives an empty system rather than a misleading default one.
     fprintf(stderr, "qxsim: QX_SIM_SYSTEM %s: %s; the system is empty\n", qPrintable(path),
             qPrintable(error));
@@ -103,10 +102,10 @@ void Core::loadFromEnvironment()
 
 void Core::resetAll()
 {
+    clearExtraStatusTexts(); // before the load, which may bring texts of its own
     loadFromEnvironment();
     journal.clear();
     clock.setVirtual(false);
-    clearExtraStatusTexts();
 }
 
 Core::TextMode Core::textMode() const

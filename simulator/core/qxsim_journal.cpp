@@ -36,7 +36,10 @@ namespace qxsim::core {
 Journal::Journal()
 {
     const QString path = qEnvironmentVariable("QX_SIM_JOURNAL");
-    if (!path.isEmpty()) {
+    if (path.isEmpty() || path == QLatin1String("0"))
+        return;
+    m_enabled.store(true);
+    if (path != QLatin1String("1")) {
         m_file.setFileName(path);
         // Unbuffered: every line reaches the file before the call returns.
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -46,6 +49,8 @@ Journal::Journal()
 
 void Journal::add(JournalEntry &&entry)
 {
+    if (!enabled())
+        return;
     std::lock_guard lock(m_mutex);
     if (m_file.isOpen()) {
         const QByteArray line = (entry.text() + QStringLiteral(" -> ") +

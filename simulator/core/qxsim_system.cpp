@@ -2,12 +2,21 @@
 // Unknown keys are refused, so that a misspelt key is reported instead of silently ignored.
 #include "qxsim_system.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace qxsim::core {
 
@@ -113,6 +122,24 @@ public:
         return true;
     }
 
+    // A list member; absent means empty, any other type is refused (it would read as empty).
+    bool array(const QJsonObject &obj, const char *key, QJsonArray *out, const QString &where)
+    {
+        const QJsonValue v = obj.value(QLatin1String(key));
+        *out = QJsonArray();
+        if (v.isUndefined())
+            return true;
+        if (!v.isArray())
+            return fail(QStringLiteral("%1: an array is expected").arg(member(where, key)));
+        *out = v.toArray();
+        return true;
+    }
+
+    static QString member(const QString &where, const char *key)
+    {
+        return where.isEmpty() ? QLatin1String(key) : where + QLatin1Char('.') + QLatin1String(key);
+    }
+
     bool object(const QJsonValue &v, QJsonObject *out, const QString &where)
     {
         if (!v.isObject())
@@ -151,13 +178,36 @@ public:
                status(obj, "status", &out->status, where);
     }
 
+    bool noise(const QJsonObject &channel, SignalNoise *out, const QString &where)
+    {
+        const QJsonValue v = channel.value(QLatin1String("noise"));
+        if (v.isUndefined())
+            return true;
+        QJsonObject obj;
+        const QString at = where + QStringLiteral(".noise");
+        if (!object(v, &obj, at) ||
+            !keys(obj, {"whitePM", "whiteFM", "flickerFM", "randomWalkFM", "drift"}, at) ||
+            !real(obj, "whitePM", &out->whitePM, at) || !real(obj, "whiteFM", &out->whiteFM, at) ||
+            !real(obj, "flickerFM", &out->flickerFM, at) ||
+            !real(obj, "randomWalkFM", &out->randomWalkFM, at) ||
+            !real(obj, "drift", &out->drift, at))
+            return false;
+        for (double level : {out->whitePM, out->whiteFM, out->flickerFM, out->randomWalkFM}) {
+            if (!(level >= 0 && level < 1))
+                return fail(QStringLiteral("%1: 0 <= level < 1 is expected").arg(at));
+        }
+        if (!(std::abs(out->drift) <= 1))
+            return fail(QStringLiteral("%1.drift: -1 to 1 per second is expected").arg(at));
+        return true;
+    }
+
     bool channel(const QJsonValue &v, Card *card, int index, const QString &where)
     {
         QJsonObject obj;
         if (!object(v, &obj, where) ||
             !keys(obj,
-                  {"frequency", "jitter", "duty", "low", "high", "pulseCounterFails", "trigger",
-                   "queuedIntervals", "pulseReadings"},
+                  {"frequency", "jitter", "noise", "duty", "low", "high", "pulseCounterFails",
+                   "trigger", "queuedIntervals", "pulseReadings"},
                   where))
             return false;
         ChannelSignal &s = card->channels[size_t(index)];
@@ -165,19 +215,22 @@ public:
             !real(obj, "jitter", &s.jitter, where) || !real(obj, "duty", &s.duty, where) ||
             !real(obj, "low", &s.low, where) || !real(obj, "high", &s.high, where) ||
             !boolean(obj, "pulseCounterFails", &s.pulseCounterFails, where) ||
-            !window(obj, "trigger", &s.trigger, where))
+            !window(obj, "trigger", &s.trigger, where) || !noise(obj, &s.noise, where))
             return false;
         if (s.frequency < 0 || s.jitter < 0 || s.jitter >= 1 || s.duty <= 0 || s.duty >= 1)
             return fail(QStringLiteral("%1: frequency >= 0, 0 <= jitter < 1 and 0 < duty < 1 "
                                        "are expected")
                             .arg(where));
-        for (const QJsonValue &x : obj.value(QLatin1String("queuedIntervals")).toArray()) {
+        QJsonArray queued, readings;
+        if (!array(obj, "queuedIntervals", &queued, where) ||
+            !array(obj, "pulseReadings", &readings, where))
+            return false;
+        for (const QJsonValue &x : queued) {
             double d = 0;
             if (!number(x, &d, where + QStringLiteral(".queuedIntervals")))
                 return false;
             card->queuedIntervals[size_t(index)].push_back(d);
         }
-        const QJsonArray readings = obj.value(QLatin1String("pulseReadings")).toArray();
         for (qsizetype i = 0; i < readings.size(); ++i) {
             QJsonObject r;
             const QString at = QStringLiteral("%1.pulseReadings[%2]").arg(where).arg(i);
@@ -211,7 +264,10 @@ public:
             return false;
         if (c->subtype.size() != 2)
             return fail(QStringLiteral("%1.subtype: two letters are expected").arg(where));
-        const QJsonArray channels = obj.value(QLatin1String("channels")).toArray();
+        QJsonArray channels, script;
+        if (!array(obj, "channels", &channels, where) ||
+            !array(obj, "statusScript", &script, where))
+            return false;
         if (channels.size() > 8)
             return fail(QStringLiteral("%1.channels: at most 8 channels").arg(where));
         for (qsizetype i = 0; i < channels.size(); ++i) {
@@ -219,7 +275,6 @@ public:
                          QStringLiteral("%1.channels[%2]").arg(where).arg(i)))
                 return false;
         }
-        const QJsonArray script = obj.value(QLatin1String("statusScript")).toArray();
         for (qsizetype i = 0; i < script.size(); ++i) {
             StatusFrame f;
             if (!frame(script[i], &f, QStringLiteral("%1.statusScript[%2]").arg(where).arg(i)))
@@ -239,7 +294,9 @@ public:
         if (!integer(obj, "code", &out->code, where, 0, 65535) ||
             !boolean(obj, "operationTable1", &out->operationTable1, where))
             return false;
-        const QJsonArray positions = obj.value(QLatin1String("positions")).toArray();
+        QJsonArray positions;
+        if (!array(obj, "positions", &positions, where))
+            return false;
         for (qsizetype i = 0; i < positions.size(); ++i) {
             const QString at = QStringLiteral("%1.positions[%2]").arg(where).arg(i);
             CardPosition p;
@@ -381,6 +438,13 @@ public:
     }
 };
 
+bool failRead(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 } // namespace
 
 bool parseSystem(const QByteArray &json, System *system, QString *error)
@@ -397,19 +461,40 @@ bool parseSystem(const QByteArray &json, System *system, QString *error)
         reader.fail(QStringLiteral("the description must be a JSON object"));
     } else {
         const QJsonObject root = doc.object();
-        if (reader.keys(root, {"resources", "carriers", "faults", "findCountExcess", "textOutputs"},
-                        QStringLiteral("system")) &&
+        if (reader.keys(
+                root,
+                {"resources", "carriers", "faults", "findCountExcess", "textOutputs", "errorTexts"},
+                QStringLiteral("system")) &&
             reader.integer(root, "findCountExcess", &result.findCountExcess,
                            QStringLiteral("system"), 0, 1e6)) {
-            const QJsonObject carriers = root.value(QLatin1String("carriers")).toObject();
-            const QJsonArray resources = root.value(QLatin1String("resources")).toArray();
+            QJsonObject carriers;
+            QJsonArray resources, faults;
+            const QJsonValue carrierList = root.value(QLatin1String("carriers"));
+            if (!carrierList.isUndefined())
+                reader.object(carrierList, &carriers, QStringLiteral("carriers"));
+            reader.array(root, "resources", &resources, QString());
+            reader.array(root, "faults", &faults, QString());
             for (qsizetype i = 0; i < resources.size() && reader.error.isEmpty(); ++i)
                 reader.resource(resources[i], &result, carriers, int(i));
-            const QJsonArray faults = root.value(QLatin1String("faults")).toArray();
             for (qsizetype i = 0; i < faults.size() && reader.error.isEmpty(); ++i) {
                 Fault f;
                 if (reader.fault(faults[i], &f, QStringLiteral("faults[%1]").arg(i)))
                     result.faults.append(f);
+            }
+            QJsonObject texts;
+            const QJsonValue errorTexts = root.value(QLatin1String("errorTexts"));
+            if (!errorTexts.isUndefined() && reader.error.isEmpty() &&
+                reader.object(errorTexts, &texts, QStringLiteral("errorTexts"))) {
+                for (auto it = texts.begin(); it != texts.end() && reader.error.isEmpty(); ++it) {
+                    QJsonObject entry{{QStringLiteral("status"), it.key()},
+                                      {QStringLiteral("text"), it.value()}};
+                    ViStatus status = 0;
+                    QByteArray text;
+                    const QString at = QStringLiteral("errorTexts.%1").arg(it.key());
+                    if (reader.status(entry, "status", &status, at) &&
+                        reader.text(entry, "text", &text, at))
+                        result.errorTexts.append({status, text});
+                }
             }
             const QJsonValue text = root.value(QLatin1String("textOutputs"));
             QJsonObject to;
@@ -428,6 +513,39 @@ bool parseSystem(const QByteArray &json, System *system, QString *error)
         return false;
     }
     *system = std::move(result);
+    return true;
+}
+
+bool readSystemFile(const QString &path, QByteArray *json, QString *error)
+{
+    // Looked at before it is opened: opening a FIFO blocks, and a device may never end.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return failRead(error, QStringLiteral("no such file"));
+    if (!info.isFile())
+        return failRead(error, QStringLiteral("not a regular file"));
+    QFile file(path);
+#ifdef Q_OS_UNIX
+    // Opened without blocking and looked at again: it may have been replaced meanwhile.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failRead(error, QString::fromLocal8Bit(strerror(errno)));
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failRead(error, QStringLiteral("not a regular file"));
+    }
+#else
+    if (!file.open(QIODevice::ReadOnly))
+        return failRead(error, file.errorString());
+#endif
+    *json = file.read(kMaxSystemFileSize + 1);
+    if (json->size() > kMaxSystemFileSize) {
+        json->clear();
+        return failRead(error, QStringLiteral("larger than %1 bytes").arg(kMaxSystemFileSize));
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "qxsim_noise.h"
 #include "qxsim_types.h"
 
 namespace qxsim::core {
@@ -31,8 +32,9 @@ struct ChannelSignal
 {
     double frequency = 0; // Hz; 0: no signal
     double jitter = 0;    // peak deviation of each interval, as a fraction of it
-    double duty = 0.5;    // high part of a period
-    double low = -1;      // signal levels in volts; edges are seen when a threshold lies between
+    SignalNoise noise;
+    double duty = 0.5; // high part of a period
+    double low = -1;   // signal levels in volts; edges are seen when a threshold lies between
     double high = 1;
     bool pulseCounterFails = false;
     EventWindow trigger; // external trigger of this channel
@@ -98,10 +100,16 @@ struct System
     int findCountExcess = 0;
     bool textFullSize = false;
     bool textTerminate = true;
+    // Texts of the error-message calls for these statuses, as qxsim::setErrorText gives them.
+    QList<QPair<ViStatus, QByteArray>> errorTexts;
 };
 
 // Reads a system description (format: docs/simulator.md). Returns false with a reason in `error`.
 bool parseSystem(const QByteArray &json, System *system, QString *error);
+// Reads a description file: only a regular file (a FIFO or a device is refused, not opened
+// blocking) of at most kMaxSystemFileSize bytes. Returns false with a reason in `error`.
+inline constexpr qint64 kMaxSystemFileSize = 16 * 1024 * 1024;
+bool readSystemFile(const QString &path, QByteArray *json, QString *error);
 // The built-in default system's description.
 QByteArray defaultSystemJson();
 

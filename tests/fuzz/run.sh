@@ -9,7 +9,10 @@ build=$(cd "${1:?usage: run.sh <fuzz build folder> [seconds] [fuzzer...]}" && pw
 seconds=${2:-20}
 shift $(( $# >= 2 ? 2 : 1 ))
 fuzzers=("$@")
-[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(resourceorder intervalscan settings systemfile format)
+# By default every fuzzer the build registered with the CTest label fuzz.
+[ ${#fuzzers[@]} -gt 0 ] ||
+    mapfile -t fuzzers < <(cd "$build" && ctest -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: fuzz_//p')
+[ ${#fuzzers[@]} -gt 0 ] || { echo "fuzz: no test carries the label fuzz in $build" >&2; exit 1; }
 
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

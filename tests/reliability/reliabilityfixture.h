@@ -10,6 +10,8 @@
 #include "qx4716fp_App.h"
 #include "qxsim_control.h"
 #include "support/boxsteps.h"
+#include "support/drivertext.h"
+#include "support/journalcount.h"
 #include "support/onecardsystem.h"
 
 namespace reliability {
@@ -42,14 +44,6 @@ inline QStringList driverCalls()
             names << e.function;
     }
     return names;
-}
-
-// The driver's own text for `status`, as the program asks for it.
-inline QString driverText(ViStatus status)
-{
-    ViChar text[qx4716_ERRMSG_BUFLEN] = {};
-    qx4716_error_message(VI_NULL, status, text);
-    return QString::fromLatin1(text);
 }
 
 } // namespace reliability

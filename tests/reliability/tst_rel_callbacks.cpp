@@ -22,12 +22,6 @@ namespace {
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// Driver calls of one kind in the journal.
-int calls(const QString &function)
-{
-    return int(driverCalls().count(function));
-}
-
 } // namespace
 
 class tst_rel_callbacks : public QObject
@@ -132,7 +126,7 @@ void tst_rel_callbacks::unknownStateAndErrorBits()
     qxsim::scriptStatus(m_vi, {{7, 0, 0, 0, 0}});
     qxsim::clearJournal();
     // A tick has read the unknown state once the journal holds a status read after the script.
-    QTRY_VERIFY(calls(QStringLiteral("qx4716_getDAQstatus")) > 0);
+    QTRY_VERIFY(journalCount(QStringLiteral("qx4716_getDAQstatus")) > 0);
     QCOMPARE(m_panel->m_status->text(), QStringLiteral("Counting"));
     QVERIFY(m_panel->m_timer.isActive());
     qxsim::scriptStatus(m_vi, {{qx4716_DAQSTATE_COUNTING, 0xFFF0, 0xFF00, 0, 0}});
@@ -147,7 +141,7 @@ void tst_rel_callbacks::millionCallbacksReadAtMostFourTimes()
     start();
     qxsim::scriptStatus(m_vi, {{qx4716_DAQSTATE_COUNTING, 0, 0, 0, 0}});
     // Let a tick pass so that the counter starts from 0, then stop the ticks for the storm.
-    QTRY_VERIFY(calls(QStringLiteral("qx4716_getDAQstatus")) > 0);
+    QTRY_VERIFY(journalCount(QStringLiteral("qx4716_getDAQstatus")) > 0);
     m_panel->m_timer.stop();
     QCoreApplication::processEvents();
     qxsim::clearJournal();
@@ -157,7 +151,7 @@ void tst_rel_callbacks::millionCallbacksReadAtMostFourTimes()
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     // One status read per callback-driven measurement (no data waiting): four at the most.
-    QCOMPARE(calls(QStringLiteral("qx4716_getDAQstatus")), 4);
+    QCOMPARE(journalCount(QStringLiteral("qx4716_getDAQstatus")), 4);
     QCOMPARE(callbackCount.load(), 5); // held at the ceiling until the next tick
 
     // The next tick clears the counter, and callbacks ask for reads again.
@@ -165,7 +159,7 @@ void tst_rel_callbacks::millionCallbacksReadAtMostFourTimes()
     QTRY_COMPARE(callbackCount.load(), 0);
     qxsim::clearJournal();
     QCOMPARE(qxsim::fireCallback(m_vi, 2), 2);
-    QTRY_VERIFY(calls(QStringLiteral("qx4716_getDAQstatus")) >= 1);
+    QTRY_VERIFY(journalCount(QStringLiteral("qx4716_getDAQstatus")) >= 1);
 }
 
 void tst_rel_callbacks::callbacksAfterStop()
@@ -182,7 +176,7 @@ void tst_rel_callbacks::callbacksAfterStop()
     qxsim::clearJournal();
     QCOMPARE(qxsim::fireCallback(m_vi, 100000), 100000);
     // The callbacks' reads have run once the journal holds them.
-    QTRY_VERIFY(calls(QStringLiteral("qx4716_getDAQstatus")) > 0);
+    QTRY_VERIFY(journalCount(QStringLiteral("qx4716_getDAQstatus")) > 0);
     QCoreApplication::processEvents();
     QCOMPARE(answerer.unexpected(), 0);
     QVERIFY(!m_panel->m_startButton->isChecked());

@@ -316,11 +316,6 @@ enum class Effect
     ClosesAnyway,  // the destructor still resets the card and closes the session
 };
 
-int countOf(const QString &function)
-{
-    return int(driverCalls().count(function));
-}
-
 } // namespace
 
 void tst_rel_faultmatrix::unreportedCall_data()
@@ -411,7 +406,7 @@ void tst_rel_faultmatrix::unreportedCall()
     case Trigger::Start:
         qxsim::addFault(fault);
         panel->m_startButton->click();
-        QCOMPARE(countOf(QStringLiteral("qx4716_startDAQ")), 1);
+        QCOMPARE(journalCount(QStringLiteral("qx4716_startDAQ")), 1);
         break;
     case Trigger::Stop:
         panel->m_startButton->click();
@@ -422,7 +417,7 @@ void tst_rel_faultmatrix::unreportedCall()
         panel->m_startButton->click();
         qxsim::addFault(fault);
         panel->m_trigButton->click();
-        QCOMPARE(countOf(QStringLiteral("qx4716_softTrigger")), 1);
+        QCOMPARE(journalCount(QStringLiteral("qx4716_softTrigger")), 1);
         break;
     case Trigger::Tick: {
         panel->m_startButton->click();
@@ -432,7 +427,8 @@ void tst_rel_faultmatrix::unreportedCall()
         qxsim::clearJournal();
         qxsim::addFault(fault);
         // Wait for a few refresh ticks of the run.
-        QTRY_VERIFY(countOf(QStringLiteral("qx4716_readPCNT")) >= 24 || !panel->m_timer.isActive());
+        QTRY_VERIFY(journalCount(QStringLiteral("qx4716_readPCNT")) >= 24 ||
+                    !panel->m_timer.isActive());
         break;
     }
     case Trigger::DestroyRunning:

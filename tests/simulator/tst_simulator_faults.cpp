@@ -1,5 +1,6 @@
 // Fault injection, the call journal, scenarios from a system file, and the exit of a process that
 // is still counting.
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -264,6 +265,60 @@ private slots:
         QVERIFY(lines.size() >= 4);
         QCOMPARE(lines[0], QByteArray("qx4716_initCard(\"VXI0::3::INSTR\", 1, 1, 1, &) -> 0"));
         QCOMPARE(lines[3], QByteArray("qx4716_startDAQ(0) -> 0"));
+    }
+
+    // The journal grows with every call, so it is kept only when asked for: by QX_SIM_JOURNAL
+    // (checked in a child process, where the journal starts from the environment) or by the
+    // control interface's switch.
+    void journalIsOffUnlessAsked_data()
+    {
+        QTest::addColumn<QString>("variable"); // QX_SIM_JOURNAL; "-": unset
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("unset: off") << "-" << false;
+        QTest::newRow("empty: off") << "" << false;
+        QTest::newRow("0: off") << "0" << false;
+        QTest::newRow("1: in memory, no file named 1") << "1" << true;
+    }
+    void journalIsOffUnlessAsked()
+    {
+        QFETCH(QString, variable);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QX_SIM_JOURNAL");
+        if (variable != "-")
+            env.insert("QX_SIM_JOURNAL", variable);
+        env.insert("QXSIM_JOURNAL_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir.path());
+        child.start(QCoreApplication::applicationFilePath(), {"childCountsItsJournal"});
+        QVERIFY(child.waitForFinished(30000));
+        const QByteArray out = child.readAllStandardOutput();
+        QVERIFY2(out.contains(kept ? "journal entries: 2\n" : "journal entries: 0\n"),
+                 out.constData());
+        QVERIFY(QDir(dir.path()).isEmpty());
+
+        qxsim::setJournalEnabled(false);
+        qxsim::clearJournal();
+        QVERIFY(!qxsim::journalEnabled());
+        ViSession rm = 0;
+        viOpenDefaultRM(&rm);
+        QVERIFY(qxsim::journal().isEmpty());
+        qxsim::setJournalEnabled(true);
+        viClose(rm);
+        QCOMPARE(qxsim::journalTexts(), QStringList{QStringLiteral("viClose(%1)").arg(rm)});
+    }
+    void childCountsItsJournal()
+    {
+        if (qEnvironmentVariableIsEmpty("QXSIM_JOURNAL_CHILD"))
+            QSKIP("runs only as the child of journalIsOffUnlessAsked");
+        qxsim::clearJournal();
+        ViSession rm = 0;
+        viOpenDefaultRM(&rm);
+        viClose(rm);
+        printf("journal entries: %d\n", int(qxsim::journal().size()));
+        fflush(stdout);
     }
 };
 

@@ -1,7 +1,9 @@
 // The simulated VISA library: discovery over a system description, the search expressions,
 // attributes per kind of resource, open latency and status, and many threads at once.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -10,6 +12,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+#include "qx4716.h"
 #include "qxsim_control.h"
 
 namespace {
@@ -117,6 +124,79 @@ private slots:
         viClose(rm2);
     }
 
+    // Only a regular file of at most 16 MiB is read: a FIFO would block the opening, a device
+    // or a huge file would be read until memory runs out. Each is refused at once, by name and
+    // through QX_SIM_SYSTEM (an empty system then, as for any unreadable description).
+    void systemFileMustBeARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo"
+                              << "not a regular file";
+        QTest::newRow("endless device") << "/dev/zero"
+                                        << "not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "not a regular file";
+        QTest::newRow("larger than 16 MiB") << "large"
+                                            << "larger than 16777216 bytes";
+        QTest::newRow("absent") << "absent"
+                                << "no such file";
+    }
+    void systemFileMustBeARegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString path = dir.filePath("system.json");
+        if (kind == "fifo") {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+            QSKIP("no FIFOs here");
+#endif
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == "large") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({ "resources": [] })");
+            QVERIFY(file.resize(16 * 1024 * 1024 + 1)); // sparse: quick to make
+        } else if (kind != "absent") {
+            path = kind;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        QVERIFY(!qxsim::loadSystemFile(path, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        const ViSession rm = openRm();
+        QCOMPARE(findAll(rm, "ASRL?*").size(), 1); // the system in place stays
+        viClose(rm);
+
+        qputenv("QX_SIM_SYSTEM", QFile::encodeName(path));
+        qxsim::reset();
+        qputenv("QX_SIM_SYSTEM", "");
+        ViSession rm2 = openRm();
+        ViStatus st = 0;
+        QCOMPARE(findAll(rm2, "?*INSTR", &st), QStringList());
+        viClose(rm2);
+        qxsim::reset();
+        QVERIFY(timer.elapsed() < 10000);
+    }
+
+    void errorTextsFromTheSystemFile()
+    {
+        QString error;
+        QVERIFY2(qxsim::loadSystem(R"({"errorTexts": {"0xBFFC0002": "<b>Gate</b> lost"}})", &error),
+                 qPrintable(error));
+        ViChar text[qx4716_ERRMSG_BUFLEN] = {};
+        qx4716_error_message(VI_NULL, ViStatus(0xBFFC0002), text);
+        QCOMPARE(QByteArray(text), QByteArray("<b>Gate</b> lost"));
+        qxsim::reset();
+        qx4716_error_message(VI_NULL, ViStatus(0xBFFC0002), text);
+        QVERIFY(QByteArray(text) != QByteArray("<b>Gate</b> lost"));
+    }
+
     // The worked example of the documentation loads and behaves as described there.
     void documentedExample()
     {
@@ -158,6 +238,34 @@ private slots:
             << QByteArray(R"({"resources": [{"descriptor": "VXI0::1::INSTR", "carrier":
                  {"positions": [{"card": {"subtype": "AAA"}}]}}]})")
             << "subtype";
+        QTest::newRow("resources as an object")
+            << QByteArray(R"({"resources": {}})") << "resources: an array is expected";
+        QTest::newRow("faults as a text")
+            << QByteArray(R"({"faults": "none"})") << "faults: an array is expected";
+        QTest::newRow("carriers as an array")
+            << QByteArray(R"({"carriers": []})") << "carriers: an object is expected";
+        QTest::newRow("positions as a text")
+            << QByteArray(R"({"resources": [{"descriptor": "VXI0::1::INSTR", "carrier":
+                 {"positions": "abc"}}]})")
+            << "resources[0].carrier.positions: an array is expected";
+        QTest::newRow("channels as a number")
+            << QByteArray(R"({"resources": [{"descriptor": "VXI0::1::INSTR", "carrier":
+                 {"positions": [{"card": {"channels": 5}}]}}]})")
+            << "resources[0].carrier.positions[0].card.channels: an array is expected";
+        QTest::newRow("status script as an object")
+            << QByteArray(R"({"resources": [{"descriptor": "VXI0::1::INSTR", "carrier":
+                 {"positions": [{"card": {"statusScript": {}}}]}}]})")
+            << "card.statusScript: an array is expected";
+        QTest::newRow("queued intervals as a number")
+            << QByteArray(R"({"resources": [{"descriptor": "VXI0::1::INSTR", "carrier":
+                 {"positions": [{"card": {"channels": [{"queuedIntervals": 1e-3}]}}]}}]})")
+            << "card.channels[0].queuedIntervals: an array is expected";
+        QTest::newRow("pulse readings as an object")
+            << QByteArray(R"({"resources": [{"descriptor": "VXI0::1::INSTR", "carrier":
+                 {"positions": [{"card": {"channels": [{"pulseReadings": {}}]}}]}}]})")
+            << "card.channels[0].pulseReadings: an array is expected";
+        QTest::newRow("error text not a text")
+            << QByteArray(R"({"errorTexts": {"-1": 5}})") << "errorTexts.-1.text";
     }
     void invalidDescriptionIsRefused()
     {

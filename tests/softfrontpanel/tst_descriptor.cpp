@@ -214,7 +214,7 @@ void tst_descriptor::initRememberClampsCount()
     guarded->fc.initRemember("VXI0::1::INSTR", numbers.data(), ViInt16(count), VI_TRUE, VI_TRUE,
                              &vi);
     QVERIFY(guarded->guardIntact());
-    for (int i = 0; i < qx4716_fc::MaxFcNumbers; ++i) {
+    for (int i = 0; i < qx4716_fc::maxCards; ++i) {
         QCOMPARE(guarded->fc.fcNumbers[i], ViUInt16(i < kept ? i + 1 : 0));
     }
 }

@@ -212,6 +212,8 @@ void tst_overview::demoFillsItAndStartBeginsAgain()
 {
     m_counting.openDemo();
     m_counting.clickStart();
+    // The test gives the ticks itself: a refresh of the panel's own timer would add ten more.
+    m_panel->m_timer.stop();
     openOverview();
     for (int k = 0; k < 3; ++k)
         m_panel->updateMeasureIn();
@@ -226,6 +228,7 @@ void tst_overview::demoFillsItAndStartBeginsAgain()
 
     m_panel->m_startButton->click();
     m_counting.clickStart();
+    m_panel->m_timer.stop();
     m_panel->updateMeasureIn();
     QCOMPARE(cell(0, Model::Count), QStringLiteral("10"));
 }

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "boxsteps.h"
+#include "drivertext.h"
 #include "qx2150fp_app.h"
 #include "qx4716.h"
 #include "qxsim_control.h"
@@ -35,15 +36,6 @@ bool simulatorPresent()
     ViChar text[qx4716_ERRMSG_BUFLEN] = {};
     qx4716_error_message(VI_NULL, -1, text);
     return !qxsim::journal().isEmpty();
-}
-
-// What the driver itself answers for `status`, as the check must quote it.
-QString driverText(ViStatus status)
-{
-    ViChar text[qx4716_ERRMSG_BUFLEN] = {};
-    qx4716_error_message(VI_NULL, status, text);
-    text[qx4716_ERRMSG_BUFLEN - 1] = '\0';
-    return QString::fromLatin1(text);
 }
 
 } // namespace
@@ -200,9 +192,13 @@ void tst_messages::boxParentIsTheActiveWindow()
 {
     SeenBox seen;
     ModalAnswerer answerer;
-    answerer.then(recordAndClick(&seen, QMessageBox::Ok));
-    showInfoMessage(QStringLiteral("no window"));
-    settle(answerer);
+    auto show = [&](void (*message)(const QString &)) {
+        seen = {};
+        answerer.then(recordAndClick(&seen, QMessageBox::Ok));
+        message(QStringLiteral("x"));
+        settle(answerer);
+    };
+    show(showInfoMessage);
     QVERIFY(seen.seen);
     QCOMPARE(seen.parent, nullptr);
 
@@ -210,10 +206,7 @@ void tst_messages::boxParentIsTheActiveWindow()
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    seen = {};
-    answerer.then(recordAndClick(&seen, QMessageBox::Ok));
-    showWarningMessage(QStringLiteral("with window"));
-    settle(answerer);
+    show(showWarningMessage);
     QVERIFY(seen.seen);
     QCOMPARE(seen.parent, &window);
 }

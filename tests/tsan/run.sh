@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# Builds the concurrency tests with ThreadSanitizer and runs them: the driver thread's callback
-# hand-over, the parallel LAN search against the simulated VISA, the simulator's own many-thread
-# tests and the raw capture's writer thread. Usage: tests/tsan/run.sh [build folder, default
-# build-tsan]
+# Builds the concurrency tests (the CTest label tsan, set in tests/CMakeLists.txt) with
+# ThreadSanitizer and runs them. Usage: tests/tsan/run.sh [build folder, default build-tsan]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-tsan}
-tests=(tst_simulator_visa tst_simulator_acquisition tst_fcdiscovery tst_acquisition
-       tst_rel_callbacks tst_rel_discovery tst_rawcapture tst_recording)
 
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DSFP_WERROR=ON -DSFP_SANITIZE=thread -DSFP_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; exit 1; }
+# Each test of the set is the executable of its name.
+mapfile -t tests < <(cd "$build" && ctest -N -L tsan | sed -n 's/^ *Test *#[0-9]*: //p')
+[ ${#tests[@]} -gt 0 ] || { echo "tsan: no test carries the label tsan" >&2; exit 1; }
 cmake --build "$build" --parallel "$(nproc)" --target "${tests[@]}"
 
 # Qt is not instrumented: see tests/tsan.supp. A report fails its test (exit code 66). The
@@ -20,5 +19,4 @@ cmake --build "$build" --parallel "$(nproc)" --target "${tests[@]}"
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp ignore_noninstrumented_modules=1 \
 second_deadlock_stack=1 history_size=4 exitcode=66 die_after_fork=0"
 cd "$build"
-pattern=$(IFS='|'; echo "^(${tests[*]})\$")
-QT_QPA_PLATFORM=offscreen ctest -R "$pattern" --output-on-failure --timeout 900
+QT_QPA_PLATFORM=offscreen ctest -L tsan --output-on-failure --timeout 900

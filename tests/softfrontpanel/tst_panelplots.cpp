@@ -1,0 +1,113 @@
+// The panel feeding its plot windows from the simulated card: every interval of the channel's
+// batches into the histogram, a trend point per tick, a new start that begins again, and a window
+// made mid-run.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <cmath>
+
+#include "countingfixture.h"
+#include "fconfig.h"
+#include "qx2150fp_plotWidget.h"
+#include "qx4716fp_overview.h"
+#include "qx4716fp_plotWindow.h"
+
+using namespace countingfixture;
+
+class tst_panelplots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { qxsim::reset(); }
+    void cleanup() { m_counting.close(); }
+    void exactBatches();
+    void followsASimulatedSignal();
+
+private:
+    void tickWith(uint32_t pending)
+    {
+        qxsim::scriptStatus(m_counting.vi, {frame(qx4716_DAQSTATE_COUNTING, pending)});
+        m_counting.panel->updateMeasureIn();
+    }
+
+    CountingPanel m_counting;
+};
+
+void tst_panelplots::exactBatches()
+{
+    m_counting.openCard();
+    qx4716fp_App *panel = m_counting.panel.get();
+    panel->m_cfgdlg->chenable[2]->setChecked(true);
+    QCOMPARE(panel->plotWindow(2), nullptr);
+    // The overview asks for a channel's plot when its row is activated.
+    emit panel->m_overview->plotRequested(2);
+    qx4716fp_plotWindow *window = panel->plotWindow(2);
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(panel->showPlot(2), window); // one window per channel
+    QCOMPARE(panel->showPlot(8), nullptr);
+
+    m_counting.clickStart();
+    qxsim::queueIntervals(m_counting.vi, 3, {0.010, 0.020, 0.030});
+    qxsim::queueIntervals(m_counting.vi, 1, {0.5});
+    tickWith(3);
+    qxsim::queueIntervals(m_counting.vi, 3, {0.004, 0.004});
+    tickWith(2);
+    tickWith(0);
+
+    // Only channel 3's intervals, every one of them; a point per tick that brought data.
+    QCOMPARE(window->histogram().total(), uint64_t(5));
+    QCOMPARE(window->intervalTrend().count(), uint64_t(2));
+    QCOMPARE(window->intervalTrend().recent(0).yFirst, 0.020);
+    QCOMPARE(window->intervalTrend().recent(1).yFirst, 0.004);
+    QVERIFY(window->intervalTrend().recent(1).xFirst > window->intervalTrend().recent(0).xFirst);
+    // Five intervals are enough for the Allan deviation at m = 1 only; the rest are left out.
+    QCOMPARE(window->plot(qx4716fp_plotWindow::Allan)->csv().count(QStringLiteral("\r\n")), 1 + 1);
+    QVERIFY(window->plot(qx4716fp_plotWindow::Histogram)
+                ->accessibleDescription()
+                .contains(QStringLiteral("mean 13.60000 ms")));
+
+    // Stopped, the plot keeps the run; a new start begins from nothing.
+    panel->m_startButton->click();
+    QCOMPARE(window->histogram().total(), uint64_t(5));
+    m_counting.clickStart();
+    QCOMPARE(window->histogram().total(), uint64_t(0));
+    QCOMPARE(window->intervalTrend().count(), uint64_t(0));
+    qxsim::queueIntervals(m_counting.vi, 3, {0.001});
+    tickWith(1);
+    QCOMPARE(window->histogram().total(), uint64_t(1));
+    QCOMPARE(window->intervalTrend().lastY(), 0.001);
+}
+
+void tst_panelplots::followsASimulatedSignal()
+{
+    m_counting.openCard(signalSystem({100000, 20000}, 0.001));
+    qx4716fp_App *panel = m_counting.panel.get();
+    panel->m_cfgdlg->chenable[1]->setChecked(true);
+    // Both edges: a 20 kHz signal's intervals are 25 us and its frequency reads 20 kHz.
+    panel->m_cfgdlg->edges[1]->setCurrentIndex(2);
+    m_counting.clickStart();
+    m_counting.run(1.0);
+    // Made while counting: from then on it sees every interval, with the time since Start.
+    qx4716fp_plotWindow *window = panel->showPlot(1);
+    const uint64_t before = panel->m_totalCount[1];
+    m_counting.run(1.0);
+
+    QCOMPARE(window->histogram().total(), panel->m_totalCount[1] - before);
+    QVERIFY(window->histogram().total() > 10000);
+    const auto &trend = window->frequencyTrend();
+    QVERIFY(trend.count() >= 15);
+    QVERIFY(std::fabs(trend.mean() / 20000 - 1) < 1e-3);
+    // Seconds since Start (real time, which the virtual clock leaves short), in order.
+    QVERIFY(trend.firstX() > 0 && trend.lastX() > trend.firstX());
+    // Two seconds of 40000 intervals: every averaging factor up to 10000 has enough of them.
+    QCOMPARE(window->plot(qx4716fp_plotWindow::Allan)->csv().count(QStringLiteral("\r\n")), 1 + 5);
+    window->quantityChoice()->setCurrentIndex(1);
+    QVERIFY(window->plot(qx4716fp_plotWindow::Trend)
+                ->accessibleDescription()
+                .contains(QStringLiteral("kHz, mean 20.0")));
+}
+
+QTEST_MAIN(tst_panelplots)
+#include "tst_panelplots.moc"

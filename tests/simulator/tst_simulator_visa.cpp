@@ -522,6 +522,21 @@ private slots:
         QCOMPARE(buf[VI_FIND_BUFLEN], 'x'); // nothing beyond the contract size
         viClose(rm);
     }
+
+    void everySessionNamesTheSimulatedMaker()
+    {
+        // So that a program can tell this platform from a real one, whatever it has opened.
+        const ViSession rm = openRm();
+        ViSession serial = 0;
+        QCOMPARE(viOpen(rm, "ASRL3::INSTR", VI_NULL, 0, &serial), VI_SUCCESS);
+        for (ViSession session : {rm, serial}) {
+            char maker[VI_FIND_BUFLEN] = {};
+            QCOMPARE(viGetAttribute(session, VI_ATTR_RSRC_MANF_NAME, maker), VI_SUCCESS);
+            QVERIFY2(QByteArray(maker).contains("Simulated"), maker);
+        }
+        viClose(serial);
+        viClose(rm);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_simulator_visa)

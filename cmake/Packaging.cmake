@@ -16,6 +16,26 @@ set(SFP_PLATFORM_LIBDIR ${CMAKE_INSTALL_LIBDIR}/qx4716fp)
 # simulated platform is used only through its own launcher, qx4716fp-simulated (below).
 set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
 install(TARGETS qx4716fp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT panel)
+# On ELF systems the program built for the simulated platform finds it in the build tree through
+# a run path relative to its own folder and a link there to the platform's folder: a build-tree
+# path that installation rewrites would be padded with empty entries, which name the working
+# folder. Installed, that run path is removed again, so the plain program never reaches the
+# simulated platform.
+if(QX_USE_SIMULATOR AND UNIX AND NOT APPLE)
+    file(RELATIVE_PATH sfp_bin_to_platform ${CMAKE_INSTALL_FULL_BINDIR}
+         ${CMAKE_INSTALL_FULL_LIBDIR}/qx4716fp)
+    set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH "$ORIGIN/${sfp_bin_to_platform}"
+                                              BUILD_WITH_INSTALL_RPATH ON)
+    get_target_property(sfp_program_dir qx4716fp BINARY_DIR)
+    get_target_property(sfp_platform_dir qx4716_64 BINARY_DIR)
+    get_filename_component(sfp_platform_link "${sfp_program_dir}/${sfp_bin_to_platform}" ABSOLUTE)
+    get_filename_component(sfp_platform_link_dir "${sfp_platform_link}" DIRECTORY)
+    file(MAKE_DIRECTORY "${sfp_platform_link_dir}")
+    file(CREATE_LINK "${sfp_platform_dir}" "${sfp_platform_link}" SYMBOLIC)
+    install(CODE "file(RPATH_REMOVE FILE
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qx4716fp\")"
+            COMPONENT panel)
+endif()
 
 if(UNIX AND NOT APPLE)
     install(FILES ${SFP_DESKTOP_DIR}/qx4716fp.desktop

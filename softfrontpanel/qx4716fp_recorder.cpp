@@ -165,7 +165,8 @@ bool qx4716fp_recorder::openFiles()
 void qx4716fp_recorder::stopRecording()
 {
     if (m_log.isOpen()) {
-        if (m_running)
+        // The last figures, unless the last refresh wrote them already.
+        if (m_running && m_dialog->rowPeriod() > 0)
             writeRows();
         m_log.close();
     }

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -182,6 +183,67 @@ private slots:
         }
     }
 
+    // A row every hour: the refresh at Start gives one, the run's end the last, nothing between.
+    void logWithAPeriodWritesItsRowsOnly()
+    {
+        QTemporaryDir dir;
+        const QString logPath = dir.filePath(QStringLiteral("hourly.csv"));
+        chooseFiles(logPath, QString(), 3600);
+        m_counting.clickStart();
+        for (int k = 0; k < 4; ++k) {
+            qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(100, 1e-3));
+            tick(100);
+        }
+        m_counting.clickStart();
+        QString error;
+        const QJsonObject csv =
+            pythonreader::run(pythonreader::csvReader, {logPath}, &error).object();
+        QVERIFY2(!csv.isEmpty(), qPrintable(error));
+        const QJsonArray rows = csv.value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(cellOf(rows[0].toArray(), 4), QStringLiteral("0"));
+        QCOMPARE(cellOf(rows[3].toArray(), 2), QStringLiteral("3"));
+        QCOMPARE(cellOf(rows[2].toArray(), 4), QStringLiteral("400"));
+    }
+
+    // Record clicked during a run: both files start at once; the capture holds the intervals from
+    // then on and says how many came before.
+    void recordingStartedDuringARun()
+    {
+        QTemporaryDir dir;
+        const QString capturePath = dir.filePath(QStringLiteral("late.h5"));
+        m_counting.clickStart();
+        qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(300, 1e-3));
+        tick(300);
+        chooseFiles(dir.filePath(QStringLiteral("late.csv")), capturePath);
+        QVERIFY(recorder()->m_log.isOpen());
+        const std::vector<double> later = batchOf(200, 1e-3, 7);
+        qxsim::queueIntervals(m_counting.vi, 1, later);
+        tick(200);
+        m_counting.clickStart();
+        QTRY_VERIFY(recorder()->m_capture->isFinished());
+
+        QString error;
+        const QJsonObject h5 =
+            pythonreader::run(pythonreader::h5Reader, {capturePath}, &error).object();
+        QVERIFY2(!h5.isEmpty(), qPrintable(error));
+        const QJsonArray values = h5.value(QStringLiteral("channels"))
+                                      .toObject()
+                                      .value(QStringLiteral("channel1"))
+                                      .toObject()
+                                      .value(QStringLiteral("values"))
+                                      .toArray();
+        QCOMPARE(values.size(), 200);
+        QCOMPARE(values[199].toDouble(), later[199]);
+        QCOMPARE(h5.value(QStringLiteral("attributes"))
+                     .toObject()
+                     .value(QStringLiteral("intervals_before_capture"))
+                     .toString(),
+                 QStringLiteral("300,0,0,0,0,0,0,0"));
+        // At the tick and at the refresh that ends the run.
+        QCOMPARE(recorder()->m_log.rowsWritten(), 4u);
+    }
+
     void copyAllTakesTheFiguresShownWhileCounting()
     {
         m_counting.clickStart();
@@ -321,8 +383,9 @@ private:
         qxsim::scriptStatus(m_counting.vi, {frame(state, pending)});
         panel()->updateMeasureIn();
     }
-    // Clicks "Record" and fills its dialog: a log at every refresh and an uncompressed capture.
-    void chooseFiles(const QString &logPath, const QString &capturePath)
+    // Clicks "Record" and fills its dialog: a log at every refresh (or every `period` seconds) and
+    // an uncompressed capture (none for an empty path).
+    void chooseFiles(const QString &logPath, const QString &capturePath, double period = 0)
     {
         ModalAnswerer answerer;
         answerer.then([&](QWidget *w) {
@@ -331,8 +394,9 @@ private:
                 return;
             dialog->logBox->setChecked(true);
             dialog->logPath->setText(logPath);
-            dialog->everyRefresh->setChecked(true);
-            dialog->captureBox->setChecked(true);
+            (period > 0 ? dialog->everyPeriod : dialog->everyRefresh)->setChecked(true);
+            dialog->period->setValue(period > 0 ? period : 1);
+            dialog->captureBox->setChecked(!capturePath.isEmpty());
             dialog->capturePath->setText(capturePath);
             dialog->okButton->click();
         });

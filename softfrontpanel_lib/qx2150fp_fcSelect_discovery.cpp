@@ -102,9 +102,8 @@ Rendezvous &threadsStarting()
 }
 
 // A search begins: the tasks that start threads end at once, and the search waits (a few
-// milliseconds at most) until their threads are idle again, so that they hold none of the threads
-// it needs. The query map starts its threads only while the pool has room, so a thread still busy
-// then would be one query fewer in parallel for the whole search.
+// milliseconds at most) until their threads are idle again, so that every one of its first 128
+// queries finds an idle thread at once.
 void endThreadStart()
 {
     Rendezvous &rendezvous = threadsStarting();

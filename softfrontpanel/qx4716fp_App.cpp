@@ -243,6 +243,11 @@ void qx4716fp_App::setWhatsThisTexts()
     m_startButton->setWhatsThis(
         QStringLiteral("Starts the Data Acquisition process on the Function Card"));
     m_trigButton->setWhatsThis(QStringLiteral("Asserts a software generated pulse"));
+    // The common window's button: nothing on this card answers it.
+    resetButton->setWhatsThis(QStringLiteral(
+        "Has no effect with the 4716 card: the card has no reset of its own that this button "
+        "could reach. To bring the card back to idle, stop counting; every start resets the "
+        "acquisition first."));
     for (int i = 0; i < channelCount; ++i) {
         m_minInterval[i]->setWhatsThis(
             QStringLiteral("Displays the smallest interval among collected intervals"));

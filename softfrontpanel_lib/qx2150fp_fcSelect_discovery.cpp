@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -15,12 +16,11 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTreeWidget>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <memory>
+#include <functional>
 #include <vector>
 
 #include "qx2150fp_modelText.h"
@@ -87,33 +87,73 @@ QThreadPool &searchPool()
 }
 
 // The tasks that start the query threads ahead of a search meet here, each waiting until all of
-// them run (so that the pool starts a thread for each instead of reusing one that is done).
+// them run (so that the pool starts a thread for each instead of reusing one that is done). One
+// for the process: a new start begins only once the threads of the last are idle.
 struct Rendezvous
 {
     std::atomic<int> arrived{0};
     QSemaphore leave;
+    bool open = false; // tasks may still wait; GUI thread only
 };
-// The latest rendezvous; GUI thread only.
-std::shared_ptr<Rendezvous> &threadsStarting()
+Rendezvous &threadsStarting()
 {
-    static std::shared_ptr<Rendezvous> rendezvous;
+    static Rendezvous rendezvous;
     return rendezvous;
 }
 
 // A search begins: the tasks that start threads end at once, and the search waits (a few
-// milliseconds at most) until their threads are idle again, so that they hold none of the threads
-// it needs. The query map starts its threads only while the pool has room, so a thread still busy
-// then would be one query fewer in parallel for the whole search.
+// milliseconds at most) until their threads are idle again, so that every one of its first 128
+// queries finds an idle thread at once.
 void endThreadStart()
 {
-    std::shared_ptr<Rendezvous> &rendezvous = threadsStarting();
-    if (!rendezvous)
+    Rendezvous &rendezvous = threadsStarting();
+    if (!rendezvous.open)
         return;
-    rendezvous->leave.release(maxParallelQueries);
+    rendezvous.leave.release(maxParallelQueries);
     QDeadlineTimer deadline(1000);
     while (searchPool().activeThreadCount() > 0 && !deadline.hasExpired())
         QThread::yieldCurrentThread();
-    rendezvous.reset();
+    rendezvous.open = false;
+}
+
+// The records of the search under way and the query to run on each: every task of the search's
+// pool takes the next record. The tasks carry no data of their own; they find the search here,
+// published before they start, so that every hand-over is one the thread sanitizer sees too.
+struct SearchWork
+{
+    QList<getResourceInfo_params_t *> records;
+    std::atomic<qsizetype> next{0};
+    std::function<void(getResourceInfo_params_t *, QFutureInterface<void>)> query;
+    QFutureInterface<void> searching;
+    // Records finished, and whether an update of the dialog waits in the GUI thread's queue.
+    std::atomic<int> finished{0};
+    std::atomic<bool> updatePosted{false};
+    QProgressDialog *progress = nullptr; // GUI thread only
+};
+std::atomic<SearchWork *> &currentSearch()
+{
+    static std::atomic<SearchWork *> work{nullptr};
+    return work;
+}
+
+// GUI thread: the dialog shows the records finished so far.
+void showSearchProgress()
+{
+    SearchWork *work = currentSearch().load(std::memory_order_acquire);
+    if (!work)
+        return;
+    work->updatePosted.store(false, std::memory_order_release);
+    // After the dialog's reset at the end no late update shows it again.
+    if (work->progress->value() >= 0)
+        work->progress->setValue(work->finished.load(std::memory_order_relaxed));
+}
+
+void queryNextRecord()
+{
+    SearchWork *work = currentSearch().load(std::memory_order_acquire);
+    const qsizetype i = work->next.fetch_add(1, std::memory_order_relaxed);
+    if (i < work->records.size())
+        work->query(work->records.at(i), work->searching);
 }
 
 QList<ResourceInfo> withoutDuplicateCarriers(const QList<ResourceInfo> &resources)
@@ -248,10 +288,17 @@ SearchTree searchResources(QWidget *dialogParent, const QString &modelText, qx21
     queryPool.setMaxThreadCount(
         int(qBound<qsizetype>(1, workPointers.size(), qsizetype(maxParallelQueries))));
 
-    // Declared before the dialog, so that they outlive the updates posted to it.
-    std::atomic<int> finished{alreadyDone};
-    std::atomic<bool> updatePosted{false};
+    // The query that finishes last gathers the records: no thread reads a record before every
+    // query has written its own.
+    std::atomic<qsizetype> remaining{workPointers.size()};
+    std::atomic<bool> gathered{false};
     SearchTree result;
+    // Finished by the last query; the watcher closes the dialog on it. Declared before the dialog,
+    // so that it outlives the updates posted to it.
+    SearchWork search;
+    search.records = workPointers;
+    search.finished.store(alreadyDone);
+    search.searching.reportStarted();
 
     QProgressDialog progress(dialogParent);
     progress.setWindowModality(Qt::ApplicationModal);
@@ -268,25 +315,6 @@ SearchTree searchResources(QWidget *dialogParent, const QString &modelText, qx21
     QFutureWatcher<void> watcher;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &progress, &QProgressDialog::reset);
 
-    // Each finished record counts at once. The map's own progress reports are throttled and come
-    // per block of records, so with equal latencies (unreachable devices all timing out alike)
-    // they stood still for a whole round of queries. At most one update waits in the GUI
-    // thread's queue at a time.
-    auto query = [&](getResourceInfo_params_t *record) {
-        getResourceInfo(record);
-        finished.fetch_add(1, std::memory_order_relaxed);
-        if (updatePosted.exchange(true, std::memory_order_acq_rel))
-            return;
-        QMetaObject::invokeMethod(
-            &progress,
-            [&] {
-                updatePosted.store(false, std::memory_order_release);
-                // After the dialog's reset at the end no late update shows it again.
-                if (progress.value() >= 0)
-                    progress.setValue(finished.load(std::memory_order_relaxed));
-            },
-            Qt::QueuedConnection);
-    };
     auto gather = [&] {
         QList<ResourceInfo> resources;
         resources.reserve(n);
@@ -298,15 +326,43 @@ SearchTree searchResources(QWidget *dialogParent, const QString &modelText, qx21
                       return resourceLessThan(a.descriptor, b.descriptor);
                   });
         result = buildTree(resources, maxCards);
+        gathered.store(true, std::memory_order_release);
+    };
+    // Each finished record counts at once (a parallel map's own progress reports are throttled and
+    // come per block of records, so with equal latencies, unreachable devices all timing out
+    // alike, they stood still for a whole round of queries). At most one update waits in the GUI
+    // thread's queue at a time. Everything a query touches on this stack it touches before it
+    // counts itself out: after the last one, this function may return.
+    // The search's future is handed in by value: the last query still holds it when this function
+    // may already have returned.
+    search.query = [&](getResourceInfo_params_t *record, QFutureInterface<void> searching) {
+        getResourceInfo(record);
+        search.finished.fetch_add(1, std::memory_order_relaxed);
+        if (!search.updatePosted.exchange(true, std::memory_order_acq_rel))
+            QMetaObject::invokeMethod(&progress, showSearchProgress, Qt::QueuedConnection);
+        if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            gather();
+            searching.reportFinished();
+        }
     };
 
-    // The watcher reports a future that is already over through a queued notification too, so the
-    // dialog's own loop always sees "finished" and closes.
-    QFuture<void> future =
-        QtConcurrent::map(&queryPool, workPointers, query).then(&queryPool, gather);
-    watcher.setFuture(future);
+    // One task per record, handed straight to the pool's idle threads: a parallel map would
+    // start its threads one after the other, a few milliseconds for 128.
+    search.progress = &progress;
+    watcher.setFuture(search.searching.future());
+    currentSearch().store(&search, std::memory_order_release);
+    for (qsizetype i = 0; i < workPointers.size(); ++i)
+        queryPool.start(queryNextRecord);
+    if (workPointers.isEmpty()) {
+        gather();
+        search.searching.reportFinished();
+    }
+    // The watcher reports a search that is already over through a queued notification too, so
+    // the dialog's own loop always sees "finished" and closes.
     progress.exec();
-    future.waitForFinished();
+    search.searching.waitForFinished();
+    gathered.load(std::memory_order_acquire);
+    currentSearch().store(nullptr, std::memory_order_relaxed);
     return result;
 }
 
@@ -332,15 +388,17 @@ void qx2150fp_fcSelect::prepareSearchThreads()
     QThreadPool &pool = searchPool();
     pool.setExpiryTimeout(readyThreadMilliseconds);
     pool.setMaxThreadCount(maxParallelQueries);
-    // The wait is bounded, for a task that never meets the others.
-    auto rendezvous = std::make_shared<Rendezvous>();
-    threadsStarting() = rendezvous;
+    Rendezvous &rendezvous = threadsStarting();
+    rendezvous.arrived.store(0);
+    rendezvous.leave.tryAcquire(rendezvous.leave.available());
+    rendezvous.open = true;
     for (int i = 0; i < maxParallelQueries; ++i) {
-        pool.start([rendezvous] {
-            if (rendezvous->arrived.fetch_add(1) + 1 == maxParallelQueries)
-                rendezvous->leave.release(maxParallelQueries - 1);
+        pool.start([] {
+            Rendezvous &meeting = threadsStarting();
+            if (meeting.arrived.fetch_add(1) + 1 == maxParallelQueries)
+                meeting.leave.release(maxParallelQueries - 1);
             else
-                rendezvous->leave.tryAcquire(1, 1000);
+                meeting.leave.tryAcquire(1, 1000); // bounded, for a task that never meets the rest
         });
     }
 }

@@ -126,6 +126,8 @@ void tst_fcsearchprogress::countsRecordsAsTheyFinish()
             finished += round;
             QTRY_COMPARE(highestBefore(1e9), finished);
         }
+        // The search ends by itself and closes its dialog.
+        QTRY_VERIFY(!dialog->isVisible());
         completed = true;
     });
     qx2150fp_fcSelect dialog(&m_fc, 0);

@@ -119,6 +119,8 @@ bash scripts/check-runpaths.sh "$root" >"$packages_dir/runpaths.log" ||
     { cat "$packages_dir/runpaths.log"; fail "a run path in the packages is empty or relative"; }
 grep -c ' ok$' "$packages_dir/runpaths.log" | sed 's/^/verify-package: run paths checked: /'
 while IFS= read -r -d '' elf; do
+    # Only ELF files bind; the simulated platform's launcher is a shell script.
+    [ "$(head -c 4 "$elf")" = $'\x7fELF' ] || continue
     [[ $(readelf -d "$elf") == *BIND_NOW* ]] || fail "$elf does not bind at load time"
 done < <(find "$root" -type f \( -path '*/bin/*' -o -name '*.so*' \) -print0)
 # The plain program looks for the platform in the system's folders only: on this machine, which

@@ -9,34 +9,58 @@ set(SFP_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/softfrontpanel/desktop)
 set(SFP_PLATFORM_LIBDIR ${CMAKE_INSTALL_LIBDIR}/qx4716fp)
 
 # ---- The program ---------------------------------------------------------------------------
-# Built for the simulated platform, the program finds it relative to its own location, so the
-# installed tree can be moved (or unpacked into any root) as a whole. Built for the maker's
-# libraries, it looks only where those were linked from (INSTALL_RPATH_USE_LINK_PATH adds every
-# folder outside the build tree that is not a system folder) and in the system's library folders,
-# never in the simulated platform's folder.
-if(QX_USE_SIMULATOR)
+# The installed program looks for the platform only where the maker's libraries were linked from
+# (INSTALL_RPATH_USE_LINK_PATH adds every folder outside the build tree that is not a system
+# folder) and in the system's library folders, never in the simulated platform's folder, however
+# it was built: on a bench with real cards a simulated card must never show up unasked. The
+# simulated platform is used only through its own launcher, qx4716fp-simulated (below).
+set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
+install(TARGETS qx4716fp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT panel)
+# On ELF systems the program built for the simulated platform finds it in the build tree through
+# a run path relative to its own folder and a link there to the platform's folder: a build-tree
+# path that installation rewrites would be padded with empty entries, which name the working
+# folder. Installed, that run path is removed again, so the plain program never reaches the
+# simulated platform.
+if(QX_USE_SIMULATOR AND UNIX AND NOT APPLE)
     file(RELATIVE_PATH sfp_bin_to_platform ${CMAKE_INSTALL_FULL_BINDIR}
          ${CMAKE_INSTALL_FULL_LIBDIR}/qx4716fp)
-    set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH "$ORIGIN/${sfp_bin_to_platform}")
-    # The build tree runs with the installed run path itself: an installation that had to make
-    # the path longer would need room for it, and CMake makes that room with empty entries, which
-    # name the working folder. A link in the build tree puts the platform where the path looks.
-    set_target_properties(qx4716fp PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+    set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH "$ORIGIN/${sfp_bin_to_platform}"
+                                              BUILD_WITH_INSTALL_RPATH ON)
     get_target_property(sfp_program_dir qx4716fp BINARY_DIR)
     get_target_property(sfp_platform_dir qx4716_64 BINARY_DIR)
     get_filename_component(sfp_platform_link "${sfp_program_dir}/${sfp_bin_to_platform}" ABSOLUTE)
     get_filename_component(sfp_platform_link_dir "${sfp_platform_link}" DIRECTORY)
     file(MAKE_DIRECTORY "${sfp_platform_link_dir}")
     file(CREATE_LINK "${sfp_platform_dir}" "${sfp_platform_link}" SYMBOLIC)
+    install(CODE "file(RPATH_REMOVE FILE
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qx4716fp\")"
+            COMPONENT panel)
 endif()
-set_target_properties(qx4716fp PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
-install(TARGETS qx4716fp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT panel)
 
 if(UNIX AND NOT APPLE)
     install(FILES ${SFP_DESKTOP_DIR}/qx4716fp.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT panel)
-    install(FILES ${SFP_DESKTOP_DIR}/qx4716fp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-            COMPONENT panel)
+
+    # Debian's documents: the manual page and the changelog compressed (gzip -n: no name or time
+    # stamp, so that two builds give the same bytes), and the copyright file of each package.
+    set(SFP_DEB_PACKAGE qx4716fp)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
+                   ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in
+                   ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+    set(sfp_compressed "")
+    foreach(doc ${SFP_DESKTOP_DIR}/qx4716fp.1 ${PROJECT_BINARY_DIR}/debian/changelog)
+        get_filename_component(name ${doc} NAME)
+        add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/${name}.gz
+                           COMMAND gzip -9nc ${doc} > ${PROJECT_BINARY_DIR}/debian/${name}.gz
+                           DEPENDS ${doc} VERBATIM)
+        list(APPEND sfp_compressed ${PROJECT_BINARY_DIR}/debian/${name}.gz)
+    endforeach()
+    add_custom_target(sfp_debian_documents ALL DEPENDS ${sfp_compressed})
+    install(FILES ${PROJECT_BINARY_DIR}/debian/qx4716fp.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT panel)
+    install(FILES ${PROJECT_BINARY_DIR}/debian/changelog.gz ${PROJECT_BINARY_DIR}/debian/copyright
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qx4716fp COMPONENT panel)
     # The sizes scripts/make-icons.py draws.
     file(READ ${SFP_DESKTOP_DIR}/icon-sizes sfp_icon_sizes)
     string(REGEX MATCHALL "[0-9]+" sfp_icon_sizes "${sfp_icon_sizes}")
@@ -84,9 +108,22 @@ foreach(lib visa qx2150_64 qx4716_64)
 endforeach()
 list(REMOVE_DUPLICATES sfp_platform_targets)
 if(QX_USE_SIMULATOR AND sfp_platform_targets)
-    # "$ORIGIN" holds in the build tree as well (the libraries share one folder there too).
-    set_target_properties(${sfp_platform_targets} PROPERTIES INSTALL_RPATH "$ORIGIN"
-                          BUILD_WITH_INSTALL_RPATH ON)
+    set_target_properties(${sfp_platform_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    if(UNIX AND NOT APPLE)
+        # "$ORIGIN" holds in the build tree as well (the libraries share one folder there too).
+        set_target_properties(${sfp_platform_targets} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+        # The launcher puts the platform's private folder first in the library path of the one
+        # program it starts, found relative to its own location (the tree may be unpacked into
+        # any root).
+        file(RELATIVE_PATH sfp_bin_to_platform ${CMAKE_INSTALL_FULL_BINDIR}
+             ${CMAKE_INSTALL_FULL_LIBDIR}/qx4716fp)
+        configure_file(${CMAKE_CURRENT_LIST_DIR}/qx4716fp-simulated.in
+                       ${PROJECT_BINARY_DIR}/qx4716fp-simulated @ONLY)
+        install(PROGRAMS ${PROJECT_BINARY_DIR}/qx4716fp-simulated
+                DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simulator)
+        install(FILES ${PROJECT_BINARY_DIR}/debian/copyright
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qx4716fp-simulator COMPONENT simulator)
+    endif()
     # On Windows the DLLs go beside the program, where the loader looks first; their import
     # libraries serve only the build and are left out.
     install(TARGETS ${sfp_platform_targets}
@@ -121,15 +158,17 @@ Operates the 8-channel counter/timer/frequency-meter function card 4716 without 
 program: connect to the card (search of all VISA instrument resources, a typed resource
 descriptor, or demo mode without hardware), configure it, start counting and read each
 channel's intervals, frequencies or pulse count. The family's common front-panel library is
-built into the program. It needs the card's instrument driver qx4716_64, the carrier library
-qx2150_64 and a VISA library: the maker's, or the simulated ones of qx4716fp-simulator.")
+built into the program. It needs the maker's instrument driver qx4716_64, carrier library
+qx2150_64 and VISA library. To try it without hardware, install qx4716fp-simulator and start
+qx4716fp-simulated; the plain qx4716fp command never uses the simulated platform.")
 set(CPACK_COMPONENT_SIMULATOR_DISPLAY_NAME "Simulated platform")
 set(CPACK_COMPONENT_SIMULATOR_DESCRIPTION
     "Simulated platform for the Korvane 4716 soft front panel
 Shared libraries with the names and C interfaces of the card's instrument driver (qx4716_64),
 the carrier library (qx2150_64) and VISA (visa), behaving like a mainframe full of cards, so
 that the panel can be tried and tested without hardware. They are installed in a private
-folder that only the panel looks into.")
+folder; the command qx4716fp-simulated starts the panel on them, and the panel's window
+then says SIMULATED. The plain qx4716fp command keeps using the maker's libraries.")
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -145,10 +184,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PANEL_PACKAGE_NAME qx4716fp)
 set(CPACK_DEBIAN_SIMULATOR_PACKAGE_NAME qx4716fp-simulator)
-# The panel starts with either platform, so the simulated one is recommended, not required; the
-# maker's libraries are found in the system's library folders.
+# The panel does not recommend the simulated platform: installed by the way, it could be taken
+# for the real one. The simulated platform's launcher starts the panel, so it needs that.
 if(QX_USE_SIMULATOR AND sfp_platform_targets)
-    set(CPACK_DEBIAN_PANEL_PACKAGE_RECOMMENDS "qx4716fp-simulator (= ${PROJECT_VERSION})")
+    set(CPACK_DEBIAN_SIMULATOR_PACKAGE_DEPENDS "qx4716fp (= ${PROJECT_VERSION})")
 endif()
 # dpkg-shlibdeps has to see the platform libraries to accept the program; they belong to no
 # Debian package, so only the toolkit and the C/C++ runtimes become dependencies.

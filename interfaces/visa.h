@@ -49,6 +49,8 @@ typedef ViChar *ViPChar;
 #define VI_ATTR_TCPIP_ADDR ((ViAttr)0xBFFF0195UL)
 #define VI_ATTR_TCPIP_HOSTNAME ((ViAttr)0xBFFF0196UL)
 #define VI_ATTR_TCPIP_DEVICE_NAME ((ViAttr)0xBFFF0199UL)
+/* The maker of the VISA implementation (a text of any session, the resource manager's too). */
+#define VI_ATTR_RSRC_MANF_NAME ((ViAttr)0xBFFF0174UL)
 
 /* Interface types reported by VI_ATTR_INTF_TYPE. */
 #define VI_INTF_GPIB 1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the project in $SFP_BUILD_DIR (default: build). Extra CMake options may be
-# given in $SFP_CMAKE_ARGS; $SFP_SANITIZE selects sanitizers (address,undefined).
+# given in $SFP_CMAKE_ARGS; $SFP_SANITIZE selects sanitizers (address,undefined); $SFP_BUILD_TARGETS
+# names the targets to build (default: all of them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,5 +14,8 @@ echo "configure: cmake -S . -B $build_dir ${args[*]}"
 mkdir -p "$build_dir"
 cmake -S . -B "$build_dir" "${args[@]}" >"$build_dir/configure.log" 2>&1 ||
     { cat "$build_dir/configure.log"; exit 1; }
-echo "configure: building in $build_dir"
-cmake --build "$build_dir" --parallel "$(nproc)"
+targets=()
+# shellcheck disable=SC2206
+[ -n "${SFP_BUILD_TARGETS:-}" ] && targets=(--target ${SFP_BUILD_TARGETS})
+echo "configure: building ${SFP_BUILD_TARGETS:-everything} in $build_dir"
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"

@@ -19,7 +19,8 @@ out_dir=$(realpath -m "${1:-docs/screenshots}")
 model=4716
 ask_title="Korvane $model SFP: Select Function Card"
 address_title="Korvane $model SFP: Enter Function Card Address"
-main_title="Korvane $model Soft Front Panel"
+# The program runs on the simulated platform, and its title says so.
+main_title="Korvane $model Soft Front Panel (SIMULATED)"
 config_title="Korvane $model FE configuration"
 about_title="About Korvane $model Soft Front Panel"
 exit_title="Korvane  SFP"

@@ -1,17 +1,30 @@
-// Start-up of the counter card's soft front panel: descriptor, splash screen, main window (whose
-// construction runs the connection flow while the splash is up), then the event loop.
+// Start-up of the counter card's soft front panel: the answers to --help and --version, then the
+// descriptor, splash screen, main window (whose construction runs the connection flow while the
+// splash is up), then the event loop.
 #include <QApplication>
 #include <QSplashScreen>
 
+#include <cstdio>
 #include <memory>
 
 #include "qx2150fp_app.h"
 #include "qx2150fp_splashLabel.h"
 #include "qx4716_fc.h"
 #include "qx4716fp_App.h"
+#include "qx4716fp_commandLine.h"
 
 int main(int argc, char **argv)
 {
+    {
+        // --help and --version are answered before the window toolkit starts: no display needed.
+        QCoreApplication commandLine(argc, argv);
+        qx4716_fc versionDescriptor;
+        if (const auto answer =
+                qx4716fp_commandLine::answer(QCoreApplication::arguments(), &versionDescriptor)) {
+            std::fputs(answer->text.toLocal8Bit().constData(), stdout);
+            return answer->status;
+        }
+    }
     QApplication app(argc, argv);
     qx4716_fc descriptor;
 

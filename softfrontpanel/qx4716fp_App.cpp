@@ -44,7 +44,8 @@ QLineEdit *newDisplay(QLabel *caption, int channel, QWidget *parent)
 
 } // namespace
 
-static_assert(qx4716_ERRMSG_BUFLEN == DriverTextLength);
+// checkDriverCall hands the driver a buffer of the size its error-message call fills.
+static_assert(qx4716_ERRMSG_BUFLEN == qx2150fp_driverTextLength);
 
 qx4716fp_App::qx4716fp_App(qx2150fp_genFC *descriptor) : qx2150fp_AppFC(descriptor, 0, false)
 {
@@ -217,8 +218,9 @@ void qx4716fp_App::buildButtonGroup(QLayout *top)
         {m_startButton, QKeySequence(Qt::Key_F5)},
         {m_trigButton, QKeySequence(Qt::Key_F6)},
         {m_configButton, QKeySequence(Qt::CTRL | Qt::Key_Comma)}};
-    for (const auto &[button, key] : keys) {
-        auto *shortcut = new QShortcut(key, this);
+    for (const auto &entry : keys) {
+        QPushButton *button = entry.first;
+        auto *shortcut = new QShortcut(entry.second, this);
         connect(shortcut, &QShortcut::activated, button, [button] {
             if (button->isEnabled())
                 button->animateClick();
@@ -241,6 +243,11 @@ void qx4716fp_App::setWhatsThisTexts()
     m_startButton->setWhatsThis(
         QStringLiteral("Starts the Data Acquisition process on the Function Card"));
     m_trigButton->setWhatsThis(QStringLiteral("Asserts a software generated pulse"));
+    // The common window's button: nothing on this card answers it.
+    resetButton->setWhatsThis(QStringLiteral(
+        "Has no effect with the 4716 card: the card has no reset of its own that this button "
+        "could reach. To bring the card back to idle, stop counting; every start resets the "
+        "acquisition first."));
     for (int i = 0; i < channelCount; ++i) {
         m_minInterval[i]->setWhatsThis(
             QStringLiteral("Displays the smallest interval among collected intervals"));

@@ -130,11 +130,11 @@ void qx4716fp_App::addDemoStatistics()
 {
     // Per refresh 19 and 21 ms once and four pairs about 20 ms, so that shortest, longest and
     // mean are the demo's own figures while the spread moves.
-    for (qx4716fp_channelStatistics &statistics : m_statistics) {
-        if (statistics.kind() == qx4716fp_channelStatistics::Kind::PulseReadings) {
-            const double reading = double(m_totalCount[&statistics - m_statistics]);
-            statistics.addValues(&reading, 1);
-            plotPulseReading(int(&statistics - m_statistics), reading);
+    for (int i = 0; i < channelCount; ++i) {
+        if (m_statistics[i].kind() == qx4716fp_channelStatistics::Kind::PulseReadings) {
+            const double reading = double(m_totalCount[i]);
+            m_statistics[i].addValues(&reading, 1);
+            plotPulseReading(i, reading);
             continue;
         }
         double values[10] = {0.019, 0.021};
@@ -144,8 +144,8 @@ void qx4716fp_App::addDemoStatistics()
             values[k] = 0.020 - offset;
             values[k + 1] = 0.020 + offset;
         }
-        statistics.addValues(values, 10);
-        plotIntervals(int(&statistics - m_statistics), values, 10);
+        m_statistics[i].addValues(values, 10);
+        plotIntervals(i, values, 10);
     }
 }
 

@@ -15,7 +15,67 @@ void qx4716fp_channelStatistics::CompensatedSum::add(double x)
     sum = t;
 }
 
-qx4716fp_channelStatistics::qx4716fp_channelStatistics(Kind kind) : m_history(2 * historySize, 0.0)
+namespace {
+
+struct PassOne
+{
+    double sum, sumSquares, minimum, maximum, phase;
+};
+
+// Four values a step with four partial sums and extremes, so that no chain of additions or
+// comparisons waits on the one before. The running sum advances by the four values' own sum,
+// one addition a step; the three between are taken from it.
+template <bool withPhase>
+PassOne passOne(const double *values, size_t n, double reference, double seriesReference,
+                PassOne pass, double *history)
+{
+    double s[4] = {pass.sum, 0.0, 0.0, 0.0};
+    double q[4] = {pass.sumSquares, 0.0, 0.0, 0.0};
+    double lo[4] = {pass.minimum, pass.minimum, pass.minimum, pass.minimum};
+    double hi[4] = {pass.maximum, pass.maximum, pass.maximum, pass.maximum};
+    double phase = pass.phase;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const double v = values[i + size_t(k)];
+            const double y = v - reference;
+            s[k] += y;
+            q[k] += y * y;
+            lo[k] = std::min(lo[k], v);
+            hi[k] = std::max(hi[k], v);
+        }
+        if constexpr (withPhase) {
+            const double z0 = values[i] - seriesReference;
+            const double z1 = values[i + 1] - seriesReference;
+            const double z2 = values[i + 2] - seriesReference;
+            const double z3 = values[i + 3] - seriesReference;
+            const double x1 = phase + (z0 + z1);
+            const double x[4] = {phase + z0, x1, x1 + z2, phase + ((z0 + z1) + (z2 + z3))};
+            for (int k = 0; k < 4; ++k)
+                history[i + size_t(k)] = x[k];
+            phase = x[3];
+        }
+    }
+    for (; i < n; ++i) {
+        const double v = values[i];
+        const double y = v - reference;
+        s[0] += y;
+        q[0] += y * y;
+        lo[0] = std::min(lo[0], v);
+        hi[0] = std::max(hi[0], v);
+        if constexpr (withPhase) {
+            phase += v - seriesReference;
+            history[i] = phase;
+        }
+    }
+    return {(s[0] + s[1]) + (s[2] + s[3]), (q[0] + q[1]) + (q[2] + q[3]),
+            std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3])),
+            std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3])), phase};
+}
+
+} // namespace
+
+qx4716fp_channelStatistics::qx4716fp_channelStatistics(Kind kind) : m_history(historySize, 0.0)
 {
     reset(kind);
 }
@@ -65,57 +125,49 @@ void qx4716fp_channelStatistics::addChunk(const double *values, size_t n)
     if (allan && m_seriesCount == 0) {
         m_seriesReference = values[0];
         m_phase = 0.0;
-        m_history[0] = m_history[historySize] = 0.0;
+        m_history[0] = 0.0;
     }
 
     // Pass one: the run's sums and extremes, and the series' running sums into the history.
-    const double reference = m_reference;
-    const double seriesReference = m_seriesReference;
-    double sum = 0.0, sumSquares = 0.0;
-    double minimum = m_minimum, maximum = m_maximum;
-    double phase = m_phase;
-    double *const lower = m_history.data() + ((m_seriesCount + 1) & historyMask);
-    double *const upper = lower + historySize;
-    for (size_t i = 0; i < n; ++i) {
-        const double v = values[i];
-        const double y = v - reference;
-        sum += y;
-        sumSquares += y * y;
-        minimum = std::min(minimum, v);
-        maximum = std::max(maximum, v);
-        if (allan) {
-            phase += v - seriesReference;
-            lower[i] = phase;
-            upper[i] = phase;
-        }
-    }
+    double *const history = m_history.data();
+    const uint64_t first = m_seriesCount + 1; // index k of the chunk's first running sum
+    PassOne pass{0.0, 0.0, m_minimum, m_maximum, m_phase};
+    if (allan)
+        pass = passOne<true>(values, n, m_reference, m_seriesReference, pass,
+                             history + (first & historyMask));
+    else
+        pass = passOne<false>(values, n, m_reference, 0.0, pass, nullptr);
     m_count += n;
-    m_sum.add(sum);
-    m_sumSquares.add(sumSquares);
-    m_minimum = minimum;
-    m_maximum = maximum;
+    m_sum.add(pass.sum);
+    m_sumSquares.add(pass.sumSquares);
+    m_minimum = pass.minimum;
+    m_maximum = pass.maximum;
     if (!allan)
         return;
-    m_phase = phase;
+    m_phase = pass.phase;
 
-    // Pass two, one factor at a time: the terms whose latest sum came with this chunk. The
-    // upper copy puts X_k, X_{k-m} and X_{k-2m} at fixed distances in one array.
-    const uint64_t first = m_seriesCount + 1; // index k of the chunk's first running sum
+    // Pass two, one factor at a time: the terms whose latest sum came with this chunk, in runs
+    // over which none of X_k, X_{k-m} and X_{k-2m} crosses the end of the history.
     m_seriesCount += n;
     for (int f = 0; f < allanFactorCount; ++f) {
         const uint64_t m = uint64_t(allanFactors[f]);
-        const uint64_t start = std::max(first, 2 * m);
-        if (start > m_seriesCount)
-            continue;
-        const size_t terms = size_t(m_seriesCount + 1 - start);
-        m_allanSums[f].add(squaredSecondDifferences(upper + (start - first), m, terms));
+        double squares = 0.0;
+        for (uint64_t k = std::max(first, 2 * m); k <= m_seriesCount;) {
+            uint64_t run = m_seriesCount + 1 - k;
+            for (const uint64_t back : {uint64_t(0), m, 2 * m})
+                run = std::min(run, historySize - ((k - back) & historyMask));
+            squares += squaredSecondDifferences(history + (k & historyMask),
+                                                history + ((k - m) & historyMask),
+                                                history + ((k - 2 * m) & historyMask), size_t(run));
+            k += run;
+        }
+        m_allanSums[f].add(squares);
     }
 }
 
-double qx4716fp_channelStatistics::squaredSecondDifferences(const double *x, size_t m, size_t terms)
+double qx4716fp_channelStatistics::squaredSecondDifferences(const double *x, const double *xm,
+                                                            const double *x2m, size_t terms)
 {
-    const double *xm = x - m;
-    const double *x2m = x - 2 * m;
     // Four partial sums so that the additions need not wait for each other.
     double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
     size_t j = 0;

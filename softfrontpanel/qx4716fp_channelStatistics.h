@@ -56,9 +56,10 @@ public:
     bool allanRestarted() const;
     QDateTime allanRestartTime() const;
 
-    // The sum of the squared second differences x[j] - 2 x[j-m] + x[j-2m], j = 0 .. terms-1:
-    // the inner loop of one averaging factor, public so that it can be timed on its own.
-    static double squaredSecondDifferences(const double *x, size_t m, size_t terms);
+    // The sum of the squared second differences x[j] - 2 xm[j] + x2m[j], j = 0 .. terms-1: the
+    // inner loop of one averaging factor, public so that it can be timed on its own.
+    static double squaredSecondDifferences(const double *x, const double *xm, const double *x2m,
+                                           size_t terms);
 
 private:
     // A sum with Neumaier's compensation: long runs add millions of partial sums of very
@@ -94,13 +95,11 @@ private:
     double m_minimum = 0.0;
     double m_maximum = 0.0;
 
-    // The current Allan series, relative to its own first value. The history holds every sum
-    // twice, at k mod size and at k mod size + size, so that the three sums of a term are always
-    // contiguous runs and the factor loops need no wrap-around test.
+    // The current Allan series, relative to its own first value; X_k is kept at k mod size.
     uint64_t m_seriesCount = 0;
     double m_seriesReference = 0.0;
     double m_phase = 0.0;
-    std::vector<double> m_history; // 2 x historySize, allocated once
+    std::vector<double> m_history; // historySize sums, allocated once
     std::array<CompensatedSum, allanFactorCount> m_allanSums;
     bool m_restarted = false;
     QDateTime m_restartTime;

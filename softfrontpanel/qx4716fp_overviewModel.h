@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "qx4716.h"
 #include "qx4716fp_channelStatistics.h"
 
 class qx4716fp_overviewModel : public QAbstractTableModel
@@ -16,7 +17,7 @@ class qx4716fp_overviewModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    static constexpr int channelCount = 8;
+    static constexpr int channelCount = qx4716_CHANNELS;
     static constexpr int allanCount = qx4716fp_channelStatistics::allanFactorCount;
     enum Column
     {

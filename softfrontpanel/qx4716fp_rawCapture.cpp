@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <chrono>
-#include <cstring>
 #include <future>
 
 #include <hdf5.h>
@@ -258,14 +257,11 @@ void qx4716fp_rawCapture::append(const double *const data[channelCount],
     }
 
     // The copy is made outside the lock, so that the writer is never held up by it.
-    values.resize(total);
-    double *out = values.data();
-    for (int i = 0; i < channelCount; ++i) {
-        if (taken[i]) {
-            std::memcpy(out, data[i], taken[i] * sizeof(double));
-            out += taken[i];
-        }
-    }
+    // Appended into the reused buffer's capacity: one pass over the values, no zero-filling.
+    values.clear();
+    values.reserve(total);
+    for (int i = 0; i < channelCount; ++i)
+        values.insert(values.end(), data[i], data[i] + taken[i]);
     {
         std::lock_guard lock(m_mutex);
         Batch &batch = m_queue.emplace_back();

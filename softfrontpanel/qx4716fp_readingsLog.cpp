@@ -161,8 +161,16 @@ bool qx4716fp_readingsLog::write(const QList<Row> &rows, QString *error)
 
 bool qx4716fp_readingsLog::writeAll(const QByteArray &bytes, QString *error)
 {
-    // Unbuffered: one write call per batch of rows, which reaches the system at once.
-    if (m_file.write(bytes) == bytes.size())
+    // Unbuffered: one write call per batch of rows, which reaches the system at once. A short
+    // write (a disk filling up) is retried once, so that the second one reports the reason.
+    qint64 done = 0;
+    for (int attempt = 0; attempt < 2 && done < bytes.size(); ++attempt) {
+        const qint64 n = m_file.write(bytes.constData() + done, bytes.size() - done);
+        if (n < 0)
+            break;
+        done += n;
+    }
+    if (done == bytes.size())
         return true;
     *error = QStringLiteral("Writing %1 failed: %2.")
                  .arg(QDir::toNativeSeparators(m_path), m_file.errorString());

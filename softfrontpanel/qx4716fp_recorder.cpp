@@ -165,7 +165,8 @@ bool qx4716fp_recorder::openFiles()
 void qx4716fp_recorder::stopRecording()
 {
     if (m_log.isOpen()) {
-        if (m_running)
+        // The last figures, unless the last refresh wrote them already.
+        if (m_running && m_dialog->rowPeriod() > 0)
             writeRows();
         m_log.close();
     }
@@ -213,23 +214,31 @@ void qx4716fp_recorder::dataRead(const ViUInt32 counts[qx4716_CHANNELS])
 
 void qx4716fp_recorder::refreshed()
 {
-    if (m_log.isOpen() && m_running) {
-        const qint64 now = m_sinceStart.elapsed();
-        const double period = m_dialog->rowPeriod();
-        if (m_lastRow < 0 || period == 0 || double(now - m_lastRow) >= period * 1000 - 0.5) {
-            m_lastRow =
-                m_lastRow < 0 || period == 0
-                    ? now
-                    : m_lastRow + qint64(std::floor(double(now - m_lastRow) / (period * 1000)) *
-                                         period * 1000);
-            writeRows();
-        }
-    }
+    if (m_log.isOpen() && m_running && rowDue())
+        writeRows();
     if (m_capture->isActive() && !m_captureReported &&
         m_capture->state() != qx4716fp_rawCapture::State::Capturing) {
         m_captureReported = true;
         showRecordStatus();
+        // A writer that fell behind is said in the status line and the file; a file that cannot
+        // be written any more also in a message.
+        if (m_capture->state() == qx4716fp_rawCapture::State::Failed)
+            showWarningMessage(QStringLiteral("The raw capture stopped; counting goes on.\n") +
+                               m_capture->failure());
     }
+}
+
+bool qx4716fp_recorder::rowDue()
+{
+    const double period = m_dialog->rowPeriod() * 1000; // ms; 0: every refresh
+    const qint64 now = m_sinceStart.elapsed();
+    if (m_lastRow >= 0 && period > 0 && double(now - m_lastRow) < period)
+        return false;
+    // Rows keep to multiples of the period after the first one, whatever the refresh's jitter.
+    m_lastRow = m_lastRow < 0 || period == 0
+                    ? now
+                    : m_lastRow + qint64(std::floor(double(now - m_lastRow) / period) * period);
+    return true;
 }
 
 void qx4716fp_recorder::writeRows()
@@ -378,6 +387,10 @@ QString qx4716fp_recorder::copyAllText() const
         QStringLiteral("Max Interval"),      QStringLiteral("Current frequency"),
         QStringLiteral("Average frequency"), QStringLiteral("Pulse Counter Error"),
         QStringLiteral("Limit Reached")};
+    // The spreads as the overview names and shows them.
+    for (int column = qx4716fp_overviewModel::Deviation;
+         column < qx4716fp_overviewModel::FirstRelative; ++column)
+        header << qx4716fp_overviewModel::quantityName(column);
     lines << header.join(QLatin1Char('\t'));
     auto lit = [](const qx2150fp_led *led) {
         return led->value() ? QStringLiteral("on") : QStringLiteral("off");

@@ -66,6 +66,8 @@ public slots:
 
 private:
     bool openFiles();
+    // A log row is due at this refresh (and is counted as written).
+    bool rowDue();
     void writeRows();
     void logFailed(const QString &reason);
     void showRecordStatus();

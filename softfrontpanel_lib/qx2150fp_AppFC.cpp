@@ -13,6 +13,7 @@
 #include "qx2150fp_about.h"
 #include "qx2150fp_fcSelect.h"
 #include "qx2150fp_modelText.h"
+#include "qx2150fp_platformKind.h"
 
 namespace {
 
@@ -95,10 +96,20 @@ void qx2150fp_AppFC::fillHeader(const QString &modelText)
         cardText = QStringLiteral("FC %1").arg(fcNumbers[0]);
     }
 
+    // Learned from the platform, not from how the program was built: a simulated card must never
+    // pass for a real one.
+    const QString marker = qx2150fp_platformMarker(demoMode != 0, d_vi);
     const QString title =
         QStringLiteral("Korvane ") + modelText + QStringLiteral(" Soft Front Panel");
-    setWindowTitle(hostText.isEmpty() ? title : title + QStringLiteral(": ") + hostText);
-    setTitle(QStringLiteral("<html>Korvane ") + modelText + QStringLiteral("<br>") +
+    QString windowTitle = hostText.isEmpty() ? title : title + QStringLiteral(": ") + hostText;
+    QString headerMarker;
+    if (!marker.isEmpty()) {
+        windowTitle += QStringLiteral(" (") + marker + QLatin1Char(')');
+        headerMarker =
+            QStringLiteral(" <font color='#c00000'>") + marker + QStringLiteral("</font>");
+    }
+    setWindowTitle(windowTitle);
+    setTitle(QStringLiteral("<html>Korvane ") + modelText + headerMarker + QStringLiteral("<br>") +
              QStringLiteral("<font size='2'>") + fcDescriptor->getDescription() +
              QStringLiteral("</font></html>"));
     setLxiLogo(isLxi);

@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -186,6 +185,7 @@ void qx2150fp_fcEnterAddress::saveAddresses(QStringList &descriptors, QList<int>
         history.removeDuplicates();
         for (int k = 1; k <= historySize; ++k)
             settings.setValue(descriptorKey(r, k), history.value(k - 1));
+
         const int number = rows[r - 1]->fcNumberBox->currentIndex();
         settings.setValue(fcNumberKey(r), number);
         if (r <= active) {

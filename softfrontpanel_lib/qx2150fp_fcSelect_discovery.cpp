@@ -1,20 +1,26 @@
 // The resource search behind "Auto Find": find every instrument resource, query the non-LAN ones
-// on the GUI thread and the LAN ones in parallel behind a progress dialog, drop LAN carriers
-// reached twice, sort, and fill the selection tree.
+// on the GUI thread and the LAN ones in parallel behind a progress dialog that counts the finished
+// records, drop LAN carriers reached twice, sort, and fill the selection tree.
 #include "qx2150fp_fcSelect.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
 #include <QTreeWidget>
-#include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "qx2150fp_modelText.h"
@@ -25,6 +31,11 @@ namespace {
 
 // Most LAN resources queried at the same time.
 constexpr int maxParallelQueries = 128;
+
+// How long idle query threads are kept ready for the next search. Starting 128 threads costs
+// about 20 ms, a sixth of a typical LAN timeout; the user asks for the search within seconds of
+// the question.
+constexpr int readyThreadMilliseconds = 5 * 60 * 1000;
 
 QString findBufferText(const char *buffer)
 {
@@ -75,61 +86,80 @@ QThreadPool &searchPool()
     return pool;
 }
 
-// Queries every resource: non-LAN ones at once on this thread, LAN ones on worker threads, at most
-// 128 at a time, while a modal progress dialog keeps the GUI alive.
-void queryResources(QWidget *dialogParent, const QString &modelText, qx2150fp_genFC *fc,
-                    ViSession rm, QList<ResourceInfo> &resources)
+// The tasks that start the query threads ahead of a search meet here, each waiting until all of
+// them run (so that the pool starts a thread for each instead of reusing one that is done). One
+// for the process: a new start begins only once the threads of the last are idle.
+struct Rendezvous
 {
-    const qsizetype n = resources.size();
-    std::vector<getResourceInfo_params_t> work(static_cast<size_t>(n));
-    QList<getResourceInfo_params_t *> workPointers;
-    workPointers.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        getResourceInfo_params_t &record = work[size_t(i)];
-        record.fc = fc;
-        record.defaultRM = rm;
-        record.resource = resources.at(i);
-        record.resource.cardRows.clear();
-        record.done = false;
-        if (!record.resource.descriptor.toUpper().contains(QLatin1String("TCPIP"))) {
-            getResourceInfo(&record);
-            record.done = true;
-        }
-        workPointers.append(&record);
-    }
+    std::atomic<int> arrived{0};
+    QSemaphore leave;
+    bool open = false; // tasks may still wait; GUI thread only
+};
+Rendezvous &threadsStarting()
+{
+    static Rendezvous rendezvous;
+    return rendezvous;
+}
 
-    QThreadPool &queryPool = searchPool();
-    queryPool.setMaxThreadCount(int(qMin<qsizetype>(n, maxParallelQueries)));
+// A search begins: the tasks that start threads end at once, and the search waits (a few
+// milliseconds at most) until their threads are idle again, so that every one of its first 128
+// queries finds an idle thread at once.
+void endThreadStart()
+{
+    Rendezvous &rendezvous = threadsStarting();
+    if (!rendezvous.open)
+        return;
+    rendezvous.leave.release(maxParallelQueries);
+    QDeadlineTimer deadline(1000);
+    while (searchPool().activeThreadCount() > 0 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    rendezvous.open = false;
+}
 
-    QProgressDialog progress(dialogParent);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setWindowTitle(QStringLiteral("Korvane %1").arg(modelText));
-    progress.setLabelText(QStringLiteral("Searching..."));
-    progress.setCancelButton(nullptr);
-    progress.setRange(0, int(n));
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &progress, &QProgressDialog::reset);
-    QObject::connect(&watcher, &QFutureWatcher<void>::progressRangeChanged, &progress,
-                     &QProgressDialog::setRange);
-    QObject::connect(&watcher, &QFutureWatcher<void>::progressValueChanged, &progress,
-                     &QProgressDialog::setValue);
+// The records of the search under way and the query to run on each: every task of the search's
+// pool takes the next record. The tasks carry no data of their own; they find the search here,
+// published before they start, so that every hand-over is one the thread sanitizer sees too.
+struct SearchWork
+{
+    QList<getResourceInfo_params_t *> records;
+    std::atomic<qsizetype> next{0};
+    std::function<void(getResourceInfo_params_t *, QFutureInterface<void>)> query;
+    QFutureInterface<void> searching;
+    // Records finished, and whether an update of the dialog waits in the GUI thread's queue.
+    std::atomic<int> finished{0};
+    std::atomic<bool> updatePosted{false};
+    QProgressDialog *progress = nullptr; // GUI thread only
+};
+std::atomic<SearchWork *> &currentSearch()
+{
+    static std::atomic<SearchWork *> work{nullptr};
+    return work;
+}
 
-    // The watcher reports a map that is already over through a queued notification too, so the
-    // dialog's own loop always sees "finished" and closes.
-    QFuture<void> future =
-        QtConcurrent::map(&queryPool, workPointers,
-                          [](getResourceInfo_params_t *record) { getResourceInfo(record); });
-    watcher.setFuture(future);
-    progress.exec();
-    future.waitForFinished();
+// GUI thread: the dialog shows the records finished so far.
+void showSearchProgress()
+{
+    SearchWork *work = currentSearch().load(std::memory_order_acquire);
+    if (!work)
+        return;
+    work->updatePosted.store(false, std::memory_order_release);
+    // After the dialog's reset at the end no late update shows it again.
+    if (work->progress->value() >= 0)
+        work->progress->setValue(work->finished.load(std::memory_order_relaxed));
+}
 
-    for (qsizetype i = 0; i < n; ++i)
-        resources[i] = work[size_t(i)].resource;
+void queryNextRecord()
+{
+    SearchWork *work = currentSearch().load(std::memory_order_acquire);
+    const qsizetype i = work->next.fetch_add(1, std::memory_order_relaxed);
+    if (i < work->records.size())
+        work->query(work->records.at(i), work->searching);
 }
 
 QList<ResourceInfo> withoutDuplicateCarriers(const QList<ResourceInfo> &resources)
 {
     QList<ResourceInfo> unique;
+    unique.reserve(resources.size());
     QSet<QString> seen;
     for (const ResourceInfo &info : resources) {
         if (!info.lanAddress.isEmpty()) {
@@ -157,50 +187,36 @@ bool usableCardFollows(const QList<ResourceInfo> &resources, qsizetype index, qs
     return false;
 }
 
-void showLimitMessage(qint32 modelCode, int limit)
+// The selection tree's items, built apart from any tree (so off the GUI thread, and handed to the
+// tree at once: inserted one by one, each would make the tree and its view update).
+struct SearchTree
 {
-    QMessageBox box(QMessageBox::Question, qx2150fp_selectCardTitle(modelCode),
-                    QStringLiteral("Found more Function Cards than supported by this "
-                                   "SoftFrontPanel. Only first %1 are available.\nPlease contact "
-                                   "Quarnel's support if you need support for more cards.")
-                        .arg(limit),
-                    QMessageBox::NoButton, QApplication::activeWindow());
-    QPushButton *continueButton =
-        box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
-    box.setEscapeButton(continueButton);
-    box.exec();
-}
-
-} // namespace
-
-int qx2150fp_fcSelect::findCards()
-{
-    treeWidget->clear();
-    QList<ResourceInfo> resources;
-
-    ViSession rm = 0;
-    if (!findResources(&rm, &resources))
-        return 0;
-
-    const QString modelText = qx2150fp_modelText(fcDescriptor->modelCode);
-    queryResources(this, modelText, fcDescriptor, rm, resources);
-    resources = withoutDuplicateCarriers(resources);
-    std::sort(resources.begin(), resources.end(), [](const ResourceInfo &a, const ResourceInfo &b) {
-        return resourceLessThan(a.descriptor, b.descriptor);
-    });
-
+    QList<QTreeWidgetItem *> interfaceItems;
+    QList<QTreeWidgetItem *> expandedItems;
     int usable = 0;
-    bool full = false;
+    // The last usable card listed.
+    QString lastDescriptor;
+    qint16 lastNumber = 0;
+    // Filling stopped at the card limit: the carrier of the last card listed, and whether more
+    // usable cards were left out.
+    QTreeWidgetItem *limitCarrier = nullptr;
+    bool cardsLeftOut = false;
+};
+
+SearchTree buildTree(const QList<ResourceInfo> &resources, int maxCards)
+{
+    SearchTree tree;
     QString currentInterface;
     QTreeWidgetItem *interfaceItem = nullptr;
-    for (qsizetype i = 0; i < resources.size() && !full; ++i) {
+    for (qsizetype i = 0; i < resources.size() && !tree.limitCarrier; ++i) {
         const ResourceInfo &info = resources.at(i);
         const QString interfaceText = info.descriptor.section(QLatin1Char(':'), 0, 0);
         if (!interfaceItem || interfaceText != currentInterface) {
             currentInterface = interfaceText;
-            interfaceItem = new QTreeWidgetItem(treeWidget, {interfaceText});
+            interfaceItem = new QTreeWidgetItem(QStringList{interfaceText});
             interfaceItem->setFlags(Qt::ItemIsEnabled);
-            interfaceItem->setExpanded(true);
+            tree.interfaceItems.append(interfaceItem);
+            tree.expandedItems.append(interfaceItem);
         }
         if (info.systemText.isEmpty())
             continue;
@@ -217,24 +233,201 @@ int qx2150fp_fcSelect::findCards()
                 position->setFlags(Qt::NoItemFlags);
                 continue;
             }
-            resourceList = info.descriptor;
-            fcNumbers[0] = qint16(number);
-            ++usable;
+            tree.lastDescriptor = info.descriptor;
+            tree.lastNumber = qint16(number);
+            ++tree.usable;
             ++carrierUsable;
             position->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            if (usable == maxCards) {
+            if (tree.usable == maxCards) {
                 // The message says that more were found: only then is there something to tell.
-                if (usableCardFollows(resources, i, k))
-                    showLimitMessage(fcDescriptor->modelCode, maxCards);
-                full = true;
+                tree.cardsLeftOut = usableCardFollows(resources, i, k);
+                tree.limitCarrier = carrierItem;
                 break;
             }
         }
-        carrierItem->setExpanded(carrierUsable != 0);
+        // New items are collapsed.
+        if (carrierUsable != 0 && !tree.limitCarrier)
+            tree.expandedItems.append(carrierItem);
     }
+    return tree;
+}
+
+// Queries every resource: non-LAN ones at once on this thread, LAN ones on worker threads, at most
+// 128 at a time, while a modal progress dialog keeps the GUI alive and shows how many of the
+// records are finished. Then, still off this thread and before the dialog closes, the records
+// lose their duplicate LAN carriers, are sorted and become the tree's items.
+SearchTree searchResources(QWidget *dialogParent, const QString &modelText, qx2150fp_genFC *fc,
+                           ViSession rm, const QList<ResourceInfo> &found, int maxCards)
+{
+    const qsizetype n = found.size();
+    std::vector<getResourceInfo_params_t> work(static_cast<size_t>(n));
+    // Only the records still to be queried go to the map: finished ones in between would let it
+    // hand out blocks of two records to a thread, which then queries two slow resources one after
+    // the other.
+    QList<getResourceInfo_params_t *> workPointers;
+    workPointers.reserve(n);
+    int alreadyDone = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        getResourceInfo_params_t &record = work[size_t(i)];
+        record.fc = fc;
+        record.defaultRM = rm;
+        record.resource = found.at(i);
+        record.resource.cardRows.clear();
+        record.done = false;
+        if (!record.resource.descriptor.toUpper().contains(QLatin1String("TCPIP"))) {
+            getResourceInfo(&record);
+            record.done = true;
+            ++alreadyDone;
+            continue;
+        }
+        workPointers.append(&record);
+    }
+
+    endThreadStart();
+    QThreadPool &queryPool = searchPool();
+    queryPool.setMaxThreadCount(
+        int(qBound<qsizetype>(1, workPointers.size(), qsizetype(maxParallelQueries))));
+
+    // The query that finishes last gathers the records: no thread reads a record before every
+    // query has written its own.
+    std::atomic<qsizetype> remaining{workPointers.size()};
+    std::atomic<bool> gathered{false};
+    SearchTree result;
+    // Finished by the last query; the watcher closes the dialog on it. Declared before the dialog,
+    // so that it outlives the updates posted to it.
+    SearchWork search;
+    search.records = workPointers;
+    search.finished.store(alreadyDone);
+    search.searching.reportStarted();
+
+    QProgressDialog progress(dialogParent);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setWindowTitle(QStringLiteral("Korvane %1").arg(modelText));
+    progress.setLabelText(QStringLiteral("Searching..."));
+    progress.setCancelButton(nullptr);
+    auto *bar = new QProgressBar(&progress);
+    bar->setFormat(QStringLiteral("%v of %m"));
+    progress.setBar(bar);
+    // Only the end of the whole search closes the dialog, not the last record.
+    progress.setAutoReset(false);
+    progress.setRange(0, int(n));
+    progress.setValue(alreadyDone);
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &progress, &QProgressDialog::reset);
+
+    auto gather = [&] {
+        QList<ResourceInfo> resources;
+        resources.reserve(n);
+        for (getResourceInfo_params_t &record : work)
+            resources.append(std::move(record.resource));
+        resources = withoutDuplicateCarriers(resources);
+        std::sort(resources.begin(), resources.end(),
+                  [](const ResourceInfo &a, const ResourceInfo &b) {
+                      return resourceLessThan(a.descriptor, b.descriptor);
+                  });
+        result = buildTree(resources, maxCards);
+        gathered.store(true, std::memory_order_release);
+    };
+    // Each finished record counts at once (a parallel map's own progress reports are throttled and
+    // come per block of records, so with equal latencies, unreachable devices all timing out
+    // alike, they stood still for a whole round of queries). At most one update waits in the GUI
+    // thread's queue at a time. Everything a query touches on this stack it touches before it
+    // counts itself out: after the last one, this function may return.
+    // The search's future is handed in by value: the last query still holds it when this function
+    // may already have returned.
+    search.query = [&](getResourceInfo_params_t *record, QFutureInterface<void> searching) {
+        getResourceInfo(record);
+        search.finished.fetch_add(1, std::memory_order_relaxed);
+        if (!search.updatePosted.exchange(true, std::memory_order_acq_rel))
+            QMetaObject::invokeMethod(&progress, showSearchProgress, Qt::QueuedConnection);
+        if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            gather();
+            searching.reportFinished();
+        }
+    };
+
+    // One task per record, handed straight to the pool's idle threads: a parallel map would
+    // start its threads one after the other, a few milliseconds for 128.
+    search.progress = &progress;
+    watcher.setFuture(search.searching.future());
+    currentSearch().store(&search, std::memory_order_release);
+    for (qsizetype i = 0; i < workPointers.size(); ++i)
+        queryPool.start(queryNextRecord);
+    if (workPointers.isEmpty()) {
+        gather();
+        search.searching.reportFinished();
+    }
+    // The watcher reports a search that is already over through a queued notification too, so
+    // the dialog's own loop always sees "finished" and closes.
+    progress.exec();
+    search.searching.waitForFinished();
+    gathered.load(std::memory_order_acquire);
+    currentSearch().store(nullptr, std::memory_order_relaxed);
+    return result;
+}
+
+void showLimitMessage(qint32 modelCode, int limit)
+{
+    QMessageBox box(QMessageBox::Question, qx2150fp_selectCardTitle(modelCode),
+                    QStringLiteral("Found more Function Cards than supported by this "
+                                   "SoftFrontPanel. Only first %1 are available.\nPlease contact "
+                                   "Quarnel's support if you need support for more cards.")
+                        .arg(limit),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton *continueButton =
+        box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
+    box.setEscapeButton(continueButton);
+    box.exec();
+}
+
+} // namespace
+
+void qx2150fp_fcSelect::prepareSearchThreads()
+{
+    endThreadStart();
+    QThreadPool &pool = searchPool();
+    pool.setExpiryTimeout(readyThreadMilliseconds);
+    pool.setMaxThreadCount(maxParallelQueries);
+    Rendezvous &rendezvous = threadsStarting();
+    rendezvous.arrived.store(0);
+    rendezvous.leave.tryAcquire(rendezvous.leave.available());
+    rendezvous.open = true;
+    for (int i = 0; i < maxParallelQueries; ++i) {
+        pool.start([] {
+            Rendezvous &meeting = threadsStarting();
+            if (meeting.arrived.fetch_add(1) + 1 == maxParallelQueries)
+                meeting.leave.release(maxParallelQueries - 1);
+            else
+                meeting.leave.tryAcquire(1, 1000); // bounded, for a task that never meets the rest
+        });
+    }
+}
+
+int qx2150fp_fcSelect::findCards()
+{
+    treeWidget->clear();
+    QList<ResourceInfo> resources;
+
+    ViSession rm = 0;
+    if (!findResources(&rm, &resources))
+        return 0;
+
+    const QString modelText = qx2150fp_modelText(fcDescriptor->modelCode);
+    const SearchTree tree = searchResources(this, modelText, fcDescriptor, rm, resources, maxCards);
+    treeWidget->addTopLevelItems(tree.interfaceItems);
+    for (QTreeWidgetItem *item : tree.expandedItems)
+        item->setExpanded(true);
+    if (tree.usable != 0) {
+        resourceList = tree.lastDescriptor;
+        fcNumbers[0] = tree.lastNumber;
+    }
+    if (tree.cardsLeftOut)
+        showLimitMessage(fcDescriptor->modelCode, maxCards);
+    if (tree.limitCarrier)
+        tree.limitCarrier->setExpanded(true);
 
     treeWidget->resizeColumnToContents(0);
     treeWidget->resizeColumnToContents(1);
     viClose(rm);
-    return usable;
+    return tree.usable;
 }

@@ -75,10 +75,11 @@ ViStatus checkDriverCall(ViStatus status, const char *callText)
     if (status == VI_SUCCESS)
         return status;
     // Zero-filled, so that a driver writing nothing gives an empty text.
-    ViChar driverText[DriverTextLength] = {};
+    ViChar driverText[qx2150fp_driverTextLength] = {};
     if (driverTextCall)
         driverTextCall(VI_NULL, status, driverText);
-    const QString message = driverCallMessage(status, callText, driverText, DriverTextLength);
+    const QString message =
+        driverCallMessage(status, callText, driverText, qx2150fp_driverTextLength);
     if (status < 0)
         showErrorMessage(message);
     else

@@ -21,11 +21,11 @@ void showWarningMessage(const QString &text);
 // through qx2150fp_endProcess(); No, Enter and Escape return to the caller.
 void showErrorMessage(const QString &text);
 
-// The card driver's error-message call: fills `text` (DriverTextLength bytes) with the text of
-// `status`. The framework serves every card of the family, so the card's program installs its
-// driver's call before the first check; until then the driver's text is empty.
+// The card driver's error-message call: fills `text` (qx2150fp_driverTextLength bytes) with the
+// text of `status`. The framework serves every card of the family, so the card's program installs
+// its driver's call before the first check; until then the driver's text is empty.
 using qx2150fp_DriverTextCall = ViStatus (*)(ViSession vi, ViStatus status, ViChar *text);
-constexpr int DriverTextLength = 1024;
+constexpr int qx2150fp_driverTextLength = 1024;
 void qx2150fp_setDriverTextCall(qx2150fp_DriverTextCall call);
 
 // Reports the status of a driver call. `callText` is the call exactly as written at the call site

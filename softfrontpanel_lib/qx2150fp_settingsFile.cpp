@@ -6,13 +6,31 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+QString tooLarge()
+{
+    return QStringLiteral("is larger than %1 bytes").arg(qx2150fp_settingsFile::maxSize);
+}
+
+// At most one byte more than the size allowed, so that a file that grew is seen to be too large.
+QByteArray readAtMost(QFile &file, QString *problem)
+{
+    const QByteArray bytes = file.read(qx2150fp_settingsFile::maxSize + 1);
+    if (bytes.size() > qx2150fp_settingsFile::maxSize)
+        *problem = tooLarge();
+    return problem->isEmpty() ? bytes : QByteArray();
+}
+
+#ifdef Q_OS_UNIX
 
 QString systemError()
 {
@@ -21,8 +39,9 @@ QString systemError()
 
 // Why the path, followed through links, names no regular file; empty when it does or when nothing
 // is there (`exists` tells which). Nothing is opened: opening a FIFO or a device may block or act.
-QString targetProblem(const QByteArray &native, bool *exists)
+QString targetProblem(const QString &path, bool *exists)
 {
+    const QByteArray native = QFile::encodeName(path);
     struct stat entry;
     *exists = ::lstat(native.constData(), &entry) == 0;
     if (!*exists)
@@ -34,51 +53,78 @@ QString targetProblem(const QByteArray &native, bool *exists)
     if (!S_ISREG(target.st_mode))
         return link ? QStringLiteral("is a link to something that is not a regular file")
                     : QStringLiteral("is not a regular file");
+    // The folder is shared by all users: a link someone else placed there to a file of yours
+    // (or of root's) must not make the program replace that file.
+    if (link && entry.st_uid != target.st_uid)
+        return QStringLiteral("is a link owned by another user than the file it points to");
     return {};
-}
-
-QString tooLarge()
-{
-    return QStringLiteral("is larger than %1 bytes").arg(qx2150fp_settingsFile::maxSize);
 }
 
 // The whole file, opened without blocking and checked again once open (it may have been replaced
 // after the first look).
-QByteArray readBounded(const QByteArray &native, QString *problem)
+QByteArray readBounded(const QString &path, QString *problem)
 {
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         *problem = systemError();
         return {};
     }
     QByteArray bytes;
     struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    QFile file;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
         *problem = QStringLiteral("is not a regular file");
-    } else if (opened.st_size > qx2150fp_settingsFile::maxSize) {
+    else if (opened.st_size > qx2150fp_settingsFile::maxSize)
         *problem = tooLarge();
-    } else {
-        QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly))
-            *problem = file.errorString();
-        bytes = file.read(qx2150fp_settingsFile::maxSize + 1);
-        if (bytes.size() > qx2150fp_settingsFile::maxSize)
-            *problem = tooLarge(); // it grew while being read
-    }
+    else if (!file.open(fd, QIODevice::ReadOnly))
+        *problem = file.errorString();
+    else
+        bytes = readAtMost(file, problem);
+    file.close();
     ::close(fd);
-    return problem->isEmpty() ? bytes : QByteArray();
+    return bytes;
 }
+
+#else
+
+// Without FIFOs and device nodes in the file system only the kind and the size are looked at.
+QString targetProblem(const QString &path, bool *exists)
+{
+    const QFileInfo info(path);
+    *exists = info.exists() || info.isSymLink();
+    if (*exists && !info.isFile())
+        return info.isSymLink()
+                   ? QStringLiteral("is a link to something that is not a regular file")
+                   : QStringLiteral("is not a regular file");
+    return {};
+}
+
+QByteArray readBounded(const QString &path, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = file.errorString();
+        return {};
+    }
+    if (file.size() > qx2150fp_settingsFile::maxSize) {
+        *problem = tooLarge();
+        return {};
+    }
+    return readAtMost(file, problem);
+}
+
+#endif
 
 } // namespace
 
 qx2150fp_settingsFile::qx2150fp_settingsFile(const QString &path) : m_path(path)
 {
-    const QByteArray native = QFile::encodeName(path);
     bool exists = false;
-    QString problem = targetProblem(native, &exists);
+    QString problem = targetProblem(path, &exists);
     QByteArray bytes;
     if (problem.isEmpty() && exists)
-        bytes = readBounded(native, &problem);
+        bytes = readBounded(path, &problem);
     if (!problem.isEmpty()) {
         m_readProblem = path + QLatin1Char(' ') + problem;
         m_refusal = m_readProblem;
@@ -105,7 +151,7 @@ bool qx2150fp_settingsFile::save(QString *problem)
         return fail(m_refusal);
     // Looked at again: the path may have changed since it was read.
     bool exists = false;
-    const QString target = targetProblem(QFile::encodeName(m_path), &exists);
+    const QString target = targetProblem(m_path, &exists);
     if (!target.isEmpty())
         return fail(m_path + QLatin1Char(' ') + target);
 

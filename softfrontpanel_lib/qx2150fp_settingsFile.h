@@ -26,8 +26,9 @@ public:
     QSettings &settings() { return *m_settings; }
     // Empty when the file was read or does not exist; otherwise why it was not read.
     QString readProblem() const { return m_readProblem; }
-    // True when save() will not even try: the path is no regular file or link to one, or the
-    // file could not be read (writing would lose what it holds).
+    // True when save() will not even try: the path is no regular file or link to one (a link
+    // counts only when its owner owns the file too), or the file could not be read (writing would
+    // lose what it holds).
     bool refusesToWrite() const { return !m_refusal.isEmpty(); }
 
     // Writes the working copy to the file. Returns false with the reason in `problem` when it

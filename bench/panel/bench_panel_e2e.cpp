@@ -4,19 +4,23 @@
 // intervals the card measured. Reports the GUI thread's busy share and the refresh tick's period.
 //
 //   bench_panel_e2e [--rate R] [--seconds S] [--fifo N] [--search] [--overview] [--plot]
+//                   [--capture DIR [--deflate]]
 //
 // R is the aggregate interval rate (per second, over all eight channels), S the gate length and
 // N the card's FIFO depth per channel. --search doubles the rate with short runs until one fails,
 // narrows the limit down, and confirms the highest passing rate with a run of S seconds.
 // --overview counts with the overview window open; a run then also needs its count column to
 // agree with every tab. --plot counts with channel 1's plot window open on its trend; a run then
-// also needs its histogram to hold every interval the tab counted.
+// also needs its histogram to hold every interval the tab counted. --capture records every
+// interval into an HDF5 file in DIR (deflated with --deflate); a run then also needs every counted
+// interval in the file.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +42,9 @@
 #include "qx4716fp_App.h"
 #include "qx4716fp_overview.h"
 #include "qx4716fp_plotWindow.h"
+#include "qx4716fp_rawCapture.h"
+#include "qx4716fp_recordDialog.h"
+#include "qx4716fp_recorder.h"
 #include "qxsim_control.h"
 
 namespace {
@@ -92,7 +99,21 @@ struct Trial
     int dataReads = 0;
     int errors = 0, state = 0;
     QString statusLine;
-    bool passed() const { return endedByGate && !overwrite && allCounted; }
+    bool capturing = false;
+    quint64 captured = 0, notCaptured = 0;
+    double finishMs = 0; // from the run's end until the capture file was closed
+    bool passed() const
+    {
+        return endedByGate && !overwrite && allCounted &&
+               (!capturing || (captured == counted && notCaptured == 0));
+    }
+};
+
+// Where a run records its raw capture; no folder: no capture.
+struct CaptureChoice
+{
+    QString folder;
+    bool deflate = false;
 };
 
 double percentile(std::vector<double> v, double p)
@@ -107,7 +128,8 @@ double percentile(std::vector<double> v, double p)
 // Whether every trial counts with channel 1's plot window open.
 bool plotOpen = false;
 
-Trial runTrial(double rate, double seconds, int fifo, bool overview)
+Trial runTrial(double rate, double seconds, int fifo, bool overview,
+               const CaptureChoice &capture = {})
 {
     Trial trial;
     trial.rate = rate;
@@ -136,6 +158,17 @@ Trial runTrial(double rate, double seconds, int fifo, bool overview)
     // Shown as the button shows it, without the remembered choice.
     panel->m_overviewButton->setChecked(overview);
     panel->m_overview->setVisible(overview);
+    const QString capturePath = capture.folder + QStringLiteral("/bench_capture.h5");
+    trial.capturing = !capture.folder.isEmpty();
+    if (trial.capturing) {
+        QFile::remove(capturePath);
+        qx4716fp_recordDialog *record = panel->m_recorder->m_dialog;
+        record->logBox->setChecked(false);
+        record->captureBox->setChecked(true);
+        record->capturePath->setText(capturePath);
+        record->compress->setChecked(capture.deflate);
+        panel->m_recorder->startRecording(); // armed for the run
+    }
     if (plotOpen)
         panel->showPlot(0);
     QCoreApplication::processEvents();
@@ -201,6 +234,16 @@ Trial runTrial(double rate, double seconds, int fifo, bool overview)
     for (const qxsim::JournalEntry &e : qxsim::journal())
         if (e.function == QLatin1String("qx4716_readTIdata"))
             ++trial.dataReads;
+    if (trial.capturing) {
+        QElapsedTimer finishing;
+        finishing.start();
+        while (!panel->m_recorder->m_capture->isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        trial.finishMs = double(finishing.nsecsElapsed()) / 1e6;
+        trial.captured = panel->m_recorder->m_capture->written();
+        trial.notCaptured = panel->m_recorder->m_capture->notWritten();
+        QFile::remove(capturePath);
+    }
     panel.reset();
     return trial;
 }
@@ -219,6 +262,9 @@ void print(const Trial &t)
                                             .arg(t.errors, 0, 16)
                                             .arg(t.state)
                                             .arg(t.statusLine)));
+    if (t.capturing)
+        std::printf("%16s captured %llu, not written %llu, file closed %.0f ms after the run\n", "",
+                    (unsigned long long)t.captured, (unsigned long long)t.notCaptured, t.finishMs);
     std::fflush(stdout);
 }
 
@@ -234,6 +280,7 @@ int main(int argc, char **argv)
     double rate = 25e6, seconds = 60;
     int fifo = 65536;
     bool search = false, overview = false;
+    CaptureChoice capture;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--rate" && i + 1 < args.size())
@@ -246,22 +293,30 @@ int main(int argc, char **argv)
             search = true;
         else if (args[i] == "--overview")
             overview = true;
+        else if (args[i] == "--capture" && i + 1 < args.size())
+            capture.folder = args[++i];
+        else if (args[i] == "--deflate")
+            capture.deflate = true;
         else if (args[i] == "--plot")
             plotOpen = true;
     }
     std::printf("panel end to end: 8 channels at equal rates, internal gate, FIFO %d per channel, "
-                "overview %s, plot %s\n",
-                fifo, overview ? "open" : "closed", plotOpen ? "open" : "closed");
+                "overview %s, plot %s, raw capture %s\n",
+                fifo, overview ? "open" : "closed", plotOpen ? "open" : "closed",
+                capture.folder.isEmpty()
+                    ? "off"
+                    : qPrintable(capture.folder +
+                                 (capture.deflate ? QStringLiteral(", deflate") : QString())));
 
     if (!search) {
-        print(runTrial(rate, seconds, fifo, overview));
+        print(runTrial(rate, seconds, fifo, overview, capture));
         return 0;
     }
 
     // Coarse: double from 1 M/s with 5 s runs until one fails.
     double pass = 0, fail = 0;
     for (double r = 1e6; r <= 256e6; r *= 2) {
-        const Trial t = runTrial(r, 5, fifo, overview);
+        const Trial t = runTrial(r, 5, fifo, overview, capture);
         print(t);
         if (!t.passed()) {
             fail = r;
@@ -276,13 +331,13 @@ int main(int argc, char **argv)
     // Narrow down with 10 s runs to about 5 %.
     while (pass > 0 && fail / pass > 1.05) {
         const double r = std::sqrt(pass * fail);
-        const Trial t = runTrial(r, 10, fifo, overview);
+        const Trial t = runTrial(r, 10, fifo, overview, capture);
         print(t);
         (t.passed() ? pass : fail) = r;
     }
     // Confirm for the full length, stepping down until it holds.
     for (double r = pass; r > 0; r *= 0.9) {
-        const Trial t = runTrial(r, seconds, fifo, overview);
+        const Trial t = runTrial(r, seconds, fifo, overview, capture);
         print(t);
         if (t.passed()) {
             std::printf("highest sustained aggregate rate: %.0f intervals/s\n", r);

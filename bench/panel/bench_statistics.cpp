@@ -81,8 +81,9 @@ int main(int argc, char **argv)
             const auto t0 = Clock::now();
             double s = 0;
             // 8 x 65536 terms in chunks of 4096, as in the statistics.
+            const double *x = history.data() + 32768;
             for (int chunk = 0; chunk < channels * int(perChannel / 4096); ++chunk)
-                s += Statistics::squaredSecondDifferences(history.data() + 32768, m, 4096);
+                s += Statistics::squaredSecondDifferences(x, x - m, x - 2 * m, 4096);
             perRound.push_back(nanosecondsSince(t0));
             sink = sink + s;
         }

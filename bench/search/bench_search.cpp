@@ -1,12 +1,15 @@
 // Auto Find over n LAN resources whose open takes L ms each, against the ideal ceil(n / 128) x L,
 // and the largest gap between two turns of the GUI thread's event loop while the search runs.
 //
+// Each search starts 300 ms after its dialog was made, as after the user's choice of "Auto Find".
+//
 // Usage: bench_search [latency-ms] [n ...]   (defaults: 50 ms; n = 1, 128, 1000)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -60,6 +63,9 @@ int main(int argc, char **argv)
         // Owns no card on the carriers, so the tree is filled without the card limit's box.
         NullDescriptor fc(0x4716, false);
         qx2150fp_fcSelect dialog(&fc, 0);
+        // The user reads the connection question before choosing "Auto Find": meanwhile the
+        // dialog's query threads start.
+        QThread::msleep(300);
 
         // A zero-interval timer fires once per turn of whatever event loop runs on this thread;
         // during the search that is the progress dialog's.

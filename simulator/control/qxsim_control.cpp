@@ -149,6 +149,11 @@ bool journalEnabled()
     return Core::instance().journal.enabled();
 }
 
+int clockWaiters()
+{
+    return Core::instance().clock.waiters();
+}
+
 QList<JournalEntry> journal()
 {
     return Core::instance().journal.entries();

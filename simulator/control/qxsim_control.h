@@ -82,6 +82,9 @@ int fireCallback(ViSession vi, int times);
 void useVirtualClock(bool on);
 void advanceClock(double seconds);
 double clockSeconds();
+// Calls waiting for the virtual clock to pass their latency (viOpen of a resource with an open
+// latency), so that a test can move time once every call of a round has begun.
+int clockWaiters();
 
 // ---- Journal --------------------------------------------------------------------------------
 

@@ -13,6 +13,13 @@
 
 namespace qxsim::core {
 
+namespace {
+
+// VI_ATTR_RSRC_MANF_NAME of every session: programs show that they run on a simulated platform.
+constexpr char kManufacturerName[] = "Simulated platform (qxsim), no instrument attached";
+
+} // namespace
+
 Core &Core::instance()
 {
     // Never destroyed: driver threads and late calls during exit may still reach it. What is
@@ -159,9 +166,11 @@ ViStatus Core::reachResource(std::unique_lock<std::mutex> &lock, const QByteArra
     const ViStatus status = r.openStatus;
     const uint64_t generation = m_generation;
     if (latency > 0) {
-        // Other threads open their resources meanwhile.
+        // Other threads open their resources meanwhile. On the virtual clock the open ends when
+        // a test has moved time past its latency.
+        const double until = clock.now() + latency / 1000.0;
         lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(latency));
+        clock.waitUntil(until);
         lock.lock();
     }
     return generation == m_generation ? status : VI_ERROR_RSRC_NFOUND;
@@ -257,8 +266,13 @@ ViStatus Core::attribute(ViObject object, ViAttr attribute, Attribute *out)
     const auto it = m_objects.find(object);
     if (it == m_objects.end())
         return VI_ERROR_INV_OBJECT;
+    if (attribute == VI_ATTR_RSRC_MANF_NAME) {
+        // What a program learns about the VISA library it runs on: this one says it is simulated.
+        *out = {Attribute::Text, 0, QByteArray(kManufacturerName)};
+        return VI_SUCCESS;
+    }
     if (it->second.resource < 0)
-        return VI_ERROR_NSUP_ATTR; // managers and find lists answer none of these
+        return VI_ERROR_NSUP_ATTR; // managers and find lists answer none of the others
     const Resource &r = m_system.resources[size_t(it->second.resource)];
     const bool lan = r.interfaceType == VI_INTF_TCPIP;
     switch (attribute) {

@@ -47,6 +47,7 @@ Engine::Engine(ViSession vi, std::shared_ptr<const Card> card, Clock *clock)
                         m_card->queuedIntervals[size_t(i)].end());
         c.pulseReadings = m_card->pulseReadings[size_t(i)];
         c.random = (uint64_t(m_card->serial) << 8 | uint64_t(i)) * 0x9E3779B97F4A7C15ULL + 1;
+        c.noise.seed(c.random ^ 0x6A09E667F3BCC909ULL);
     }
     m_script.assign(m_card->statusScript.begin(), m_card->statusScript.end());
     m_now = clock->now();
@@ -193,6 +194,7 @@ void Engine::setUpRun(double t0)
         c.intervals[0] = both ? (risingFirst ? high : low) : period;
         c.intervals[1] = both ? (risingFirst ? low : high) : period;
         c.jitter = sig.jitter;
+        c.noise.start(sig.noise, period, c.rate);
         c.tick = tick;
         c.limit = s.stopMode == qx4716_STOPMODE_LIMITED ? s.limitCnt : INT64_MAX;
         c.produced = c.consumed = c.lost = 0;
@@ -450,7 +452,10 @@ StatusFrame Engine::status()
     return f;
 }
 
-void Engine::generate(Channel &c, double *out, int64_t n, int64_t sequence)
+// The nominal intervals with the jitter, then shaped by the noise, rounded to the time base.
+template <class Shape>
+uint64_t Engine::generateShaped(const Channel &c, double *out, int64_t n, int64_t sequence,
+                                Shape shape)
 {
     uint64_t x = c.random;
     const double tick = c.tick, perTick = 1 / c.tick, jitter = 2 * c.jitter;
@@ -461,10 +466,24 @@ void Engine::generate(Channel &c, double *out, int64_t n, int64_t sequence)
         x ^= x << 25;
         x ^= x >> 27;
         const double u = double((x * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53 - 0.5;
-        const double v = base[(sequence + i) & 1] * (1 + jitter * u);
+        const double v = shape(base[(sequence + i) & 1] * (1 + jitter * u), sequence + i);
         out[i] = double(int64_t(v * perTick + 0.5)) * tick;
     }
-    c.random = x;
+    return x;
+}
+
+void Engine::generate(Channel &c, double *out, int64_t n, int64_t sequence)
+{
+    if (c.noise.active()) {
+        // A local copy, so that its state stays in registers instead of being reloaded after
+        // every store into `out`.
+        NoiseSource noise = c.noise;
+        c.random = generateShaped(c, out, n, sequence,
+                                  [&noise](double v, int64_t s) { return noise.apply(v, s); });
+        c.noise = noise;
+    } else {
+        c.random = generateShaped(c, out, n, sequence, [](double v, int64_t) { return v; });
+    }
 }
 
 ViStatus Engine::readIntervals(ViReal64 *const buffers[8], ViUInt32 counts[8])

@@ -20,6 +20,7 @@
 #include "qx4716.h"
 #include "qxsim_cardsettings.h"
 #include "qxsim_clock.h"
+#include "qxsim_noise.h"
 #include "qxsim_system.h"
 
 namespace qxsim::core {
@@ -90,6 +91,7 @@ private:
         int64_t produced = 0, consumed = 0, lost = 0;
         int64_t callbackLevel = 0;
         uint64_t random = 1;
+        NoiseSource noise;
         std::deque<double> queued;
         int64_t reportedCount = -1;
         QList<PulseReading> pulseReadings;
@@ -114,6 +116,9 @@ private:
     uint16_t derivedState() const;
     uint32_t pendingCount() const;
     static void generate(Channel &c, double *out, int64_t n, int64_t sequence);
+    template <class Shape>
+    static uint64_t generateShaped(const Channel &c, double *out, int64_t n, int64_t sequence,
+                                   Shape shape);
 
     const ViSession m_vi;
     const std::shared_ptr<const Card> m_card;

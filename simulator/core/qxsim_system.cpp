@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace qxsim::core {
 
@@ -176,13 +178,36 @@ public:
                status(obj, "status", &out->status, where);
     }
 
+    bool noise(const QJsonObject &channel, SignalNoise *out, const QString &where)
+    {
+        const QJsonValue v = channel.value(QLatin1String("noise"));
+        if (v.isUndefined())
+            return true;
+        QJsonObject obj;
+        const QString at = where + QStringLiteral(".noise");
+        if (!object(v, &obj, at) ||
+            !keys(obj, {"whitePM", "whiteFM", "flickerFM", "randomWalkFM", "drift"}, at) ||
+            !real(obj, "whitePM", &out->whitePM, at) || !real(obj, "whiteFM", &out->whiteFM, at) ||
+            !real(obj, "flickerFM", &out->flickerFM, at) ||
+            !real(obj, "randomWalkFM", &out->randomWalkFM, at) ||
+            !real(obj, "drift", &out->drift, at))
+            return false;
+        for (double level : {out->whitePM, out->whiteFM, out->flickerFM, out->randomWalkFM}) {
+            if (!(level >= 0 && level < 1))
+                return fail(QStringLiteral("%1: 0 <= level < 1 is expected").arg(at));
+        }
+        if (!(std::abs(out->drift) <= 1))
+            return fail(QStringLiteral("%1.drift: -1 to 1 per second is expected").arg(at));
+        return true;
+    }
+
     bool channel(const QJsonValue &v, Card *card, int index, const QString &where)
     {
         QJsonObject obj;
         if (!object(v, &obj, where) ||
             !keys(obj,
-                  {"frequency", "jitter", "duty", "low", "high", "pulseCounterFails", "trigger",
-                   "queuedIntervals", "pulseReadings"},
+                  {"frequency", "jitter", "noise", "duty", "low", "high", "pulseCounterFails",
+                   "trigger", "queuedIntervals", "pulseReadings"},
                   where))
             return false;
         ChannelSignal &s = card->channels[size_t(index)];
@@ -190,7 +215,7 @@ public:
             !real(obj, "jitter", &s.jitter, where) || !real(obj, "duty", &s.duty, where) ||
             !real(obj, "low", &s.low, where) || !real(obj, "high", &s.high, where) ||
             !boolean(obj, "pulseCounterFails", &s.pulseCounterFails, where) ||
-            !window(obj, "trigger", &s.trigger, where))
+            !window(obj, "trigger", &s.trigger, where) || !noise(obj, &s.noise, where))
             return false;
         if (s.frequency < 0 || s.jitter < 0 || s.jitter >= 1 || s.duty <= 0 || s.duty >= 1)
             return fail(QStringLiteral("%1: frequency >= 0, 0 <= jitter < 1 and 0 < duty < 1 "
@@ -499,18 +524,23 @@ bool readSystemFile(const QString &path, QByteArray *json, QString *error)
         return failRead(error, QStringLiteral("no such file"));
     if (!info.isFile())
         return failRead(error, QStringLiteral("not a regular file"));
+    QFile file(path);
+#ifdef Q_OS_UNIX
+    // Opened without blocking and looked at again: it may have been replaced meanwhile.
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return failRead(error, QString::fromLocal8Bit(strerror(errno)));
-    QFile file;
     struct stat opened;
-    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-              file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    if (!ok) {
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return failRead(error, QStringLiteral("not a regular file"));
     }
+#else
+    if (!file.open(QIODevice::ReadOnly))
+        return failRead(error, file.errorString());
+#endif
     *json = file.read(kMaxSystemFileSize + 1);
     if (json->size() > kMaxSystemFileSize) {
         json->clear();

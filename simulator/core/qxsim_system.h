@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "qxsim_noise.h"
 #include "qxsim_types.h"
 
 namespace qxsim::core {
@@ -31,8 +32,9 @@ struct ChannelSignal
 {
     double frequency = 0; // Hz; 0: no signal
     double jitter = 0;    // peak deviation of each interval, as a fraction of it
-    double duty = 0.5;    // high part of a period
-    double low = -1;      // signal levels in volts; edges are seen when a threshold lies between
+    SignalNoise noise;
+    double duty = 0.5; // high part of a period
+    double low = -1;   // signal levels in volts; edges are seen when a threshold lies between
     double high = 1;
     bool pulseCounterFails = false;
     EventWindow trigger; // external trigger of this channel

@@ -102,7 +102,7 @@ QX_API ViStatus QX_CALL viGetAttribute(ViObject vi, ViAttr attribute, void *attr
     call.arg(vi).arg(attribute).arg(attrState).attribute(attribute);
     Core::Attribute value;
     const bool text = attribute == VI_ATTR_TCPIP_ADDR || attribute == VI_ATTR_TCPIP_HOSTNAME ||
-                      attribute == VI_ATTR_TCPIP_DEVICE_NAME;
+                      attribute == VI_ATTR_TCPIP_DEVICE_NAME || attribute == VI_ATTR_RSRC_MANF_NAME;
     if (call.skipBody()) {
         // 16-bit attributes poison exactly two bytes, texts their buffer.
         if (text)

@@ -31,6 +31,9 @@ MODEL = "4716"
 ASK_TITLE = f"Korvane {MODEL} SFP: Select Function Card"
 ADDRESS_TITLE = f"Korvane {MODEL} SFP: Enter Function Card Address"
 MAIN_TITLE = f"Korvane {MODEL} Soft Front Panel"
+# The main window's title ends with what the platform is: the simulated one here, or none (demo).
+SIMULATED = " (SIMULATED)"
+DEMO = " (DEMO)"
 CONFIG_TITLE = f"Korvane {MODEL} FE configuration"
 ABOUT_TITLE = f"About Korvane {MODEL} Soft Front Panel"
 EXIT_TITLE = "Korvane  SFP"  # the library-wide panel name between the blanks is empty

@@ -118,7 +118,7 @@ def test(session):
     e2e.select_cell(cells[0])
     e2e.press_button(select, "OK")
 
-    main = program.window(e2e.MAIN_TITLE)
+    main = program.window(e2e.MAIN_TITLE + e2e.SIMULATED)
     walk.visit_tabs(main, [f"Ch{channel}" for channel in range(1, 9)])
     e2e.press(e2e.get(main, "page tab", "Ch1"))
 

@@ -30,7 +30,7 @@ def address_controls(dialog):
 
 
 def connected_panel(program):
-    main = program.window(e2e.MAIN_TITLE)
+    main = program.window(e2e.MAIN_TITLE + e2e.SIMULATED)
     e2e.check_equal(e2e.header_lines(main), ["Slot 5", "FC 2"], "slot and card lines")
     opens = program.journal("qx4716_initCard")
     e2e.check_equal(opens, [f'qx4716_initCard("{DESCRIPTOR}", 2, 1, 1, &) -> 0'],

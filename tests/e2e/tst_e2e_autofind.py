@@ -22,11 +22,11 @@ SYSTEM = {
 # name, carrier row of the tree, card row under it, title, header lines, About hardware texts,
 # descriptor and card number the driver is asked to open
 CASES = [
-    ("second card of this model in a VXI carrier", "Slot 5 - 2170 MB", "FC 3", e2e.MAIN_TITLE,
-     ["Slot 5", "FC 3"], ["4716-AB", "1.2.0.0", "47160013"], "VXI0::5::INSTR", 3),
+    ("second card of this model in a VXI carrier", "Slot 5 - 2170 MB", "FC 3",
+     e2e.MAIN_TITLE + e2e.SIMULATED, ["Slot 5", "FC 3"], ["4716-AB", "1.2.0.0", "47160013"], "VXI0::5::INSTR", 3),
     ("card of a LAN carrier found by address, named by host", "192.0.2.30 - 2790 LXI", "FC 1",
-     e2e.MAIN_TITLE + ": lab.example", ["inst0", "FC 1"], ["4716-AA", "1.0.3.0", "47160021"],
-     "TCPIP0::192.0.2.30::inst0::INSTR", 1),
+     e2e.MAIN_TITLE + ": lab.example" + e2e.SIMULATED, ["inst0", "FC 1"],
+     ["4716-AA", "1.0.3.0", "47160021"], "TCPIP0::192.0.2.30::inst0::INSTR", 1),
 ]
 
 

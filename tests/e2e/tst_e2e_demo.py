@@ -29,7 +29,7 @@ def test(session):
                     "buttons of the connection question")
     e2e.press_button(ask, "Run In Demo Mode")
 
-    main = program.window(e2e.MAIN_TITLE)
+    main = program.window(e2e.MAIN_TITLE + e2e.DEMO)
     e2e.check_equal(e2e.header_lines(main), ["", ""], "slot and card lines in demo mode")
     status = e2e.status_line(main)
     e2e.check_equal(status.name, "Idle", "status line before counting")
@@ -85,7 +85,7 @@ def test(session):
     box = program.window(e2e.EXIT_TITLE, containing=("label", "Do you really want to exit?"))
     e2e.press_button(box, "No")
     program.window_gone(e2e.EXIT_TITLE)
-    e2e.check(program.running() and program.windows(e2e.MAIN_TITLE),
+    e2e.check(program.running() and program.windows(e2e.MAIN_TITLE + e2e.DEMO),
               "the panel stays open after No")
 
     e2e.close_panel(program, main)

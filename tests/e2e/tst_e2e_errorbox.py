@@ -47,14 +47,15 @@ def run_case(session, case):
     program = session.start_program(system(fault), profile=f"profile-{len(session.programs)}")
     e2e.press_button(program.window(e2e.ASK_TITLE), "Auto Find")
     if when == "ok":
-        main = program.window(e2e.MAIN_TITLE)
+        main = program.window(e2e.MAIN_TITLE + e2e.SIMULATED)
         e2e.press_button(main, "Configuration ...")
         config = program.window(e2e.CONFIG_TITLE)
         e2e.press_button(config, "OK")
     box, message = error_box(program)
     print(f"  error box: {message!r}")
     if when == "start":
-        e2e.check(not program.windows(e2e.MAIN_TITLE), "the panel is not shown before the box")
+        e2e.check(not program.windows(e2e.MAIN_TITLE + e2e.SIMULATED),
+                  "the panel is not shown before the box")
     failed = [line for line in program.journal(fault["function"]) if not line.endswith("-> 0")]
     e2e.check_equal(len(failed), 1, f"failed {fault['function']} calls")
     status = int(fault["status"], 16) - (1 << 32)
@@ -77,7 +78,7 @@ def run_case(session, case):
     e2e.wait_for(lambda: any(line.startswith("qx4716_setTimeBase")
                              for line in program.journal()[calls_at_box:]),
                  "the configuration transfer to carry on after No")
-    main = program.window(e2e.MAIN_TITLE)
+    main = program.window(e2e.MAIN_TITLE + e2e.SIMULATED)
     e2e.close_panel(program, main)
     e2e.check_equal(len(program.journal("qx4716_close")), 1, "session closes at a normal exit")
 

@@ -51,7 +51,7 @@ def not_found_then_demo(program):
     e2e.press_button(question(program), "Auto Find")
     box, _ = box_with_text(program, NOT_FOUND)
     e2e.press_button(box, "Run In Demo Mode")
-    e2e.close_panel(program, program.window(e2e.MAIN_TITLE))
+    e2e.close_panel(program, program.window(e2e.MAIN_TITLE + e2e.DEMO))
 
 
 def typed_card_unavailable(program):

@@ -38,7 +38,7 @@ def markup_in_the_error_box(session):
                    env=session.env, check=True, timeout=10)
     e2e.type_keys("Return")
     program.window_gone(e2e.ERROR_TITLE)
-    main = program.window(e2e.MAIN_TITLE)
+    main = program.window(e2e.MAIN_TITLE + e2e.SIMULATED)
     e2e.check(program.running(), "the program goes on after Return in the error box")
     e2e.close_panel(program, main)
 

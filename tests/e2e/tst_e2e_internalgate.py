@@ -62,7 +62,8 @@ def run_case(session, case):
     print(f"case: {name}")
     program = session.start_program(SYSTEM, profile=f"profile-{len(session.programs)}")
     e2e.press_button(program.window(e2e.ASK_TITLE), "Auto Find")
-    main = program.window(e2e.MAIN_TITLE)  # the only card opens without a selection
+    # The only card opens without a selection.
+    main = program.window(e2e.MAIN_TITLE + e2e.SIMULATED)
     e2e.check_equal(e2e.header_lines(main), ["Slot 7", "FC 2"], "slot and card lines")
     configure(program, main, pulses, channels)
 

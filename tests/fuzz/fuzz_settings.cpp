@@ -151,6 +151,10 @@ void removeFiles()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The dialog reads and writes the settings through a private copy in the temporary folder.
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    if (shm.isDir() && shm.isWritable())
+        qputenv("TMPDIR", "/dev/shm");
     static QApplication app(*argc, *argv);
     fixture = new Fixture;
     fixture->dialogs[0] = std::make_unique<qx2150fp_fcEnterAddress>(&fixture->oneRow);

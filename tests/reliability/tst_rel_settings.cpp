@@ -16,9 +16,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include "qx2150fp_fcEnterAddress.h"
 #include "qx2150fp_fcEnterAddressFc.h"
@@ -259,6 +261,7 @@ void tst_rel_settings::specialFileIsLeftAlone_data()
     QTest::newRow("a link to a device is not replaced") << "link to device";
     QTest::newRow("a folder in the file's place") << "folder";
     QTest::newRow("a link to nothing is not followed") << "dangling link";
+    QTest::newRow("a link of another user to a file is not followed") << "foreign link to file";
 }
 
 // Something other than a regular file in the file's place: the dialog shows the defaults at once,
@@ -266,11 +269,16 @@ void tst_rel_settings::specialFileIsLeftAlone_data()
 void tst_rel_settings::specialFileIsLeftAlone()
 {
     QFETCH(QString, kind);
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs, device nodes and symbolic links are made with POSIX calls");
+#else
     QDir().mkpath(m_dir->filePath(QStringLiteral("Quarnel")));
     const QByteArray path = QFile::encodeName(iniPath());
     const QByteArray other = QFile::encodeName(m_dir->filePath(QStringLiteral("other")));
     // What must stay as it was: the special file, or the link itself when it points nowhere.
-    const QByteArray &special = kind.startsWith(QLatin1String("link")) ? other : path;
+    const QByteArray &special =
+        kind.startsWith(QLatin1String("link")) || kind.startsWith(QLatin1String("foreign")) ? other
+                                                                                            : path;
     if (kind.endsWith(QLatin1String("fifo")))
         QCOMPARE(::mkfifo(special.constData(), 0600), 0);
     else if (kind.endsWith(QLatin1String("device")) &&
@@ -278,8 +286,13 @@ void tst_rel_settings::specialFileIsLeftAlone()
         QSKIP("no device node can be made here (needs root and a file system that allows it)");
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(iniPath()));
+    else if (kind.endsWith(QLatin1String("file")))
+        QVERIFY(QFile(QFile::decodeName(other)).open(QIODevice::WriteOnly));
     if (kind.contains(QLatin1String("link")))
         QCOMPARE(::symlink(other.constData(), path.constData()), 0);
+    if (kind.startsWith(QLatin1String("foreign")) &&
+        ::lchown(path.constData(), ::geteuid() + 1, gid_t(-1)) != 0)
+        QSKIP("the link cannot be given to another user (needs root)");
     struct stat before;
     QCOMPARE(::lstat(special.constData(), &before), 0);
 
@@ -301,6 +314,7 @@ void tst_rel_settings::specialFileIsLeftAlone()
     QVERIFY(!QFileInfo::exists(QFile::decodeName(other)) || kind != QLatin1String("dangling link"));
     if (kind.contains(QLatin1String("link")))
         QCOMPARE(QFileInfo(iniPath()).symLinkTarget(), QFile::decodeName(other));
+#endif
 }
 
 // A link to a regular file is the file: it is read and written through the link, which stays.

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 #include "qx4716.h"
 #include "qxsim_control.h"
@@ -147,7 +149,11 @@ private slots:
         QTemporaryDir dir;
         QString path = dir.filePath("system.json");
         if (kind == "fifo") {
+#ifdef Q_OS_UNIX
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+            QSKIP("no FIFOs here");
+#endif
         } else if (kind == "folder") {
             QVERIFY(QDir().mkdir(path));
         } else if (kind == "large") {
@@ -514,6 +520,21 @@ private slots:
         QCOMPARE(buf[VI_FIND_BUFLEN - 1] == 0, terminate);
         QCOMPARE(memchr(buf, 0, VI_FIND_BUFLEN) != nullptr, terminate);
         QCOMPARE(buf[VI_FIND_BUFLEN], 'x'); // nothing beyond the contract size
+        viClose(rm);
+    }
+
+    void everySessionNamesTheSimulatedMaker()
+    {
+        // So that a program can tell this platform from a real one, whatever it has opened.
+        const ViSession rm = openRm();
+        ViSession serial = 0;
+        QCOMPARE(viOpen(rm, "ASRL3::INSTR", VI_NULL, 0, &serial), VI_SUCCESS);
+        for (ViSession session : {rm, serial}) {
+            char maker[VI_FIND_BUFLEN] = {};
+            QCOMPARE(viGetAttribute(session, VI_ATTR_RSRC_MANF_NAME, maker), VI_SUCCESS);
+            QVERIFY2(QByteArray(maker).contains("Simulated"), maker);
+        }
+        viClose(serial);
         viClose(rm);
     }
 };

@@ -56,6 +56,7 @@ private slots:
 
     void publishedTestSetThroughTheCard_data();
     void publishedTestSetThroughTheCard();
+    void everyEnabledChannelWhileCounting();
     void overwriteRestartsTheAllanFigures();
     void pulseReadings();
     void demoFillsItAndStartBeginsAgain();
@@ -152,6 +153,36 @@ void tst_overview::publishedTestSetThroughTheCard()
                  qPrintable(Model::quantityName(c)));
 }
 
+void tst_overview::everyEnabledChannelWhileCounting()
+{
+    // Eight steady signals with jitter, half a second read as the card delivers them.
+    QList<double> hertz;
+    for (int i = 0; i < 8; ++i)
+        hertz << 20000.0 * (i + 1);
+    m_counting.openCard(signalSystem(hertz, 0.01));
+    for (QCheckBox *enable : m_panel->m_cfgdlg->chenable)
+        enable->setChecked(true);
+    m_counting.clickStart();
+    Model *model = openOverview();
+    m_counting.run(0.5);
+    QVERIFY(m_panel->m_startButton->isChecked());
+
+    QCOMPARE(model->rowCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(cell(i, Model::Count), m_panel->m_count[i]->text());
+        QCOMPARE(cell(i, Model::MeanInterval), m_panel->m_avgInterval[i]->text());
+        QCOMPARE(cell(i, Model::MeanFrequency), m_panel->m_avgFreq[i]->text());
+        const qx4716fp_channelStatistics &statistics = m_panel->m_statistics[i];
+        QCOMPARE(statistics.count(), m_panel->m_totalCount[i]);
+        // Jitter of 1 % of the period: a spread, and all five factors once 20000 intervals came.
+        QVERIFY(statistics.standardDeviation() > 0);
+        QCOMPARE(statistics.hasAllanDeviation(4), statistics.count() >= 20000);
+        for (int k = 0; k < Model::allanCount; ++k)
+            QCOMPARE(cell(i, Model::FirstAllan + k) == dash, !statistics.hasAllanDeviation(k));
+    }
+    QVERIFY(m_panel->m_statistics[7].hasAllanDeviation(4));
+}
+
 void tst_overview::overwriteRestartsTheAllanFigures()
 {
     m_counting.openCard();
@@ -212,6 +243,8 @@ void tst_overview::demoFillsItAndStartBeginsAgain()
 {
     m_counting.openDemo();
     m_counting.clickStart();
+    // The test gives the ticks itself: a refresh of the panel's own timer would add ten more.
+    m_panel->m_timer.stop();
     openOverview();
     for (int k = 0; k < 3; ++k)
         m_panel->updateMeasureIn();
@@ -226,6 +259,7 @@ void tst_overview::demoFillsItAndStartBeginsAgain()
 
     m_panel->m_startButton->click();
     m_counting.clickStart();
+    m_panel->m_timer.stop();
     m_panel->updateMeasureIn();
     QCOMPARE(cell(0, Model::Count), QStringLiteral("10"));
 }

@@ -244,6 +244,10 @@ void TestPanel::whatsThisTexts()
     QCOMPARE(panel->m_startButton->whatsThis(),
              QString("Starts the Data Acquisition process on the Function Card"));
     QCOMPARE(panel->m_trigButton->whatsThis(), QString("Asserts a software generated pulse"));
+    // The common window's "Reset Device" reaches nothing on this card, and says so.
+    auto *reset = panel->findChild<QPushButton *>(QStringLiteral("resetButton"));
+    QVERIFY(reset);
+    QVERIFY(reset->whatsThis().startsWith(QLatin1String("Has no effect with the 4716 card")));
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(panel->m_minInterval[i]->whatsThis(),
                  QString("Displays the smallest interval among collected intervals"));

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -84,16 +83,28 @@ qx4716fp_rawCapture::Options options(const QString &path, uint8_t channels, bool
     return o;
 }
 
-// A tmpfs of `kib` KiB on `dir`, when this process may mount one (root); false otherwise.
-bool mountSmallDisk(const QString &dir, int kib)
+// A folder to write into until it fails: with `kib` > 0 a tmpfs of that size (when this process
+// may mount one, as root), unmounted at the end; otherwise a plain folder to be removed.
+struct FailingFolder
 {
-    if (geteuid() != 0)
-        return false;
-    return QProcess::execute(QStringLiteral("mount"),
-                             {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                              QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), dir}) ==
-           0;
-}
+    explicit FailingFolder(int kib) : path(dir.filePath(QStringLiteral("data")))
+    {
+        QDir().mkpath(path);
+        if (kib > 0 && geteuid() == 0)
+            mounted = QProcess::execute(QStringLiteral("mount"),
+                                        {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                         QStringLiteral("-o"), QStringLiteral("size=%1k").arg(kib),
+                                         QStringLiteral("tmpfs"), path}) == 0;
+    }
+    ~FailingFolder()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {path});
+    }
+    QTemporaryDir dir;
+    QString path;
+    bool mounted = false;
+};
 
 // The child process of killedWriterLeavesReadableFiles: writes a capture and a log, says
 // "ready" once the capture's values are flushed, then goes on adding log rows until killed.
@@ -238,16 +249,11 @@ private slots:
     {
         QFETCH(QString, failure);
         QFETCH(QString, reason);
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("data"));
-        QVERIFY(QDir().mkpath(folder));
         const bool full = failure == QLatin1String("full");
-        if (full && !mountSmallDisk(folder, 512))
+        FailingFolder failing(full ? 512 : 0);
+        if (full && !failing.mounted)
             QSKIP("a small tmpfs needs root");
-        const auto unmount = qScopeGuard([&] {
-            if (full)
-                QProcess::execute(QStringLiteral("umount"), {folder});
-        });
+        const QString folder = failing.path;
         const QString path = folder + QStringLiteral("/capture.h5");
         qx4716fp_rawCapture capture;
         QString error;
@@ -269,6 +275,32 @@ private slots:
         capture.waitFinished();
         QCOMPARE(capture.written() + capture.notWritten(), offered);
         QVERIFY(capture.notWritten() > 0);
+    }
+
+    void readingsLogFailuresCloseTheLog_data() { fileFailuresStopTheCapture_data(); }
+    void readingsLogFailuresCloseTheLog()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        const bool full = failure == QLatin1String("full");
+        FailingFolder failing(full ? 64 : 0);
+        if (full && !failing.mounted)
+            QSKIP("a small tmpfs needs root");
+        const QString folder = failing.path;
+        qx4716fp_readingsLog log;
+        QString error;
+        QVERIFY2(log.open(folder + QStringLiteral("/log.csv"), {}, &error), qPrintable(error));
+        if (!full)
+            QVERIFY(QDir(folder).removeRecursively());
+        qx4716fp_readingsLog::Row row;
+        row.allan.fill(std::nan(""));
+        const QList<qx4716fp_readingsLog::Row> rows(100, row);
+        bool written = true;
+        for (int k = 0; k < 1000 && written; ++k)
+            written = log.write(rows, &error);
+        QVERIFY(!written);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!log.isOpen());
     }
 
     void filesThatMustNotBeWrittenAreRefused_data()

@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -89,7 +88,13 @@ class TestSetupFile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        // A settings folder of this test's own: "Load Last Setup at Start" must reach no other
+        // test that runs at the same time.
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
 
     void everySettingSurvivesSaveAndLoad()
     {
@@ -147,13 +152,11 @@ private slots:
         QTest::newRow("a mode of its own")
             << with(generalValue(QStringLiteral("mode"), QStringLiteral("frequency")))
             << "general.mode";
-        QTest::newRow("a channel missing")
-            << with([](QJsonObject &o) {
-                   QJsonArray channels = o.value(QStringLiteral("channels")).toArray();
-                   channels.removeLast();
-                   o.insert(QStringLiteral("channels"), channels);
-               })
-            << "lists 7";
+        QTest::newRow("a channel missing") << with([](QJsonObject &o) {
+            QJsonArray channels = o.value(QStringLiteral("channels")).toArray();
+            channels.removeLast();
+            o.insert(QStringLiteral("channels"), channels);
+        }) << "lists 7";
         QTest::newRow("a setting missing in a channel")
             << with(channelValue(6, QStringLiteral("edges"), QJsonValue::Undefined))
             << "channels[6].edges";
@@ -190,9 +193,8 @@ private slots:
         changeEverything(dialog);
         dialog.chtabs->setCurrentIndex(2);
         dialog.applyToAllButton[2]->click();
-        const QJsonArray channels = qx4716fp_setupFile::fromDialog(&dialog)
-                                        .value(QStringLiteral("channels"))
-                                        .toArray();
+        const QJsonArray channels =
+            qx4716fp_setupFile::fromDialog(&dialog).value(QStringLiteral("channels")).toArray();
         QJsonObject source = channels[2].toObject();
         source.remove(QStringLiteral("enabled"));
         for (int i = 0; i < fconfig::channelCount; ++i) {
@@ -243,6 +245,9 @@ private slots:
 
         qx4716fp_setupFile::setLoadsAtStart(false);
     }
+
+private:
+    QTemporaryDir m_config;
 };
 
 QTEST_MAIN(TestSetupFile)

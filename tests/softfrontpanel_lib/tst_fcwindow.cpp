@@ -61,6 +61,8 @@ private slots:
     void lanCard_data();
     void lanCard();
     void lanNamesWithoutTerminator();
+    void titleSaysWhatThePlatformReports_data();
+    void titleSaysWhatThePlatformReports();
     void demoModeChosenInTheFlow();
     void startInDemoSkipsTheFlow();
     void givingUpEndsTheProcess();
@@ -107,10 +109,11 @@ void tst_fcwindow::vxiCardInSlot5AtFc2()
     QCOMPARE(label(window.get(), "infoLine1Label")->whatsThis(), vxiHelp);
     QCOMPARE(label(window.get(), "infoLine2Label")->text(), QStringLiteral("FC 2"));
     QCOMPARE(label(window.get(), "infoLine2Label")->whatsThis(), cardHelp);
-    QCOMPARE(window->windowTitle(), QStringLiteral("Korvane 4716 Soft Front Panel"));
-    QCOMPARE(
-        label(window.get(), "titleLabel")->text(),
-        QStringLiteral("<html>Korvane 4716<br><font size='2'>Test Function Card</font></html>"));
+    // The simulated platform says that it is simulated, and the window says so too.
+    QCOMPARE(window->windowTitle(), QStringLiteral("Korvane 4716 Soft Front Panel (SIMULATED)"));
+    QCOMPARE(label(window.get(), "titleLabel")->text(),
+             QStringLiteral("<html>Korvane 4716 <font color='#c00000'>SIMULATED</font><br><font "
+                            "size='2'>Test Function Card</font></html>"));
     QCOMPARE(logoSize(window.get()), QSize(146, 84));
     QCOMPARE(window->findChild<qx2150fp_led *>(QStringLiteral("activeLed"))->value(), 1);
 
@@ -125,10 +128,11 @@ void tst_fcwindow::lanCard_data()
     QTest::addColumn<bool>("namesFail");
     QTest::addColumn<QString>("slotText");
     QTest::addColumn<QString>("title");
-    QTest::newRow("names answered") << false << "inst0"
-                                    << "Korvane 4716 Soft Front Panel: lan-host.example";
+    QTest::newRow("names answered")
+        << false << "inst0"
+        << "Korvane 4716 Soft Front Panel: lan-host.example (SIMULATED)";
     QTest::newRow("name queries fail") << true << ""
-                                       << "Korvane 4716 Soft Front Panel";
+                                       << "Korvane 4716 Soft Front Panel (SIMULATED)";
 }
 
 void tst_fcwindow::lanCard()
@@ -175,7 +179,51 @@ void tst_fcwindow::lanNamesWithoutTerminator()
              QStringLiteral("inst0").leftJustified(VI_FIND_BUFLEN));
     QCOMPARE(window->windowTitle(),
              QStringLiteral("Korvane 4716 Soft Front Panel: ") +
-                 QStringLiteral("lan-host.example").leftJustified(VI_FIND_BUFLEN));
+                 QStringLiteral("lan-host.example").leftJustified(VI_FIND_BUFLEN) +
+                 QStringLiteral(" (SIMULATED)"));
+}
+
+void tst_fcwindow::titleSaysWhatThePlatformReports_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("title");
+    // -1: the manufacturer's name is read as the platform gives it.
+    QTest::newRow("a platform that says it is simulated")
+        << -1 << "Korvane 4716 Soft Front Panel (SIMULATED)";
+    // As a VISA library that does not know the attribute: nothing marks the window.
+    QTest::newRow("no manufacturer's name")
+        << int(qxsim::OutValues::Untouched) << "Korvane 4716 Soft Front Panel";
+    QTest::newRow("another maker's name (garbage bytes)")
+        << int(qxsim::OutValues::Poison) << "Korvane 4716 Soft Front Panel";
+}
+
+void tst_fcwindow::titleSaysWhatThePlatformReports()
+{
+    QFETCH(int, failure);
+    QFETCH(QString, title);
+    QVERIFY(loadSimSystem(oneCardInSlot5));
+    if (failure >= 0) {
+        qxsim::Fault fault;
+        fault.function = QStringLiteral("viGetAttribute");
+        fault.attribute = VI_ATTR_RSRC_MANF_NAME;
+        fault.out = qxsim::OutValues(failure);
+        fault.status = failure == int(qxsim::OutValues::Poison) ? VI_SUCCESS : VI_ERROR_NSUP_ATTR;
+        qxsim::addFault(fault);
+    }
+    ModalAnswerer answerer;
+    answerer.then(clickBox(QStringLiteral("Auto Find")));
+    auto window = std::make_unique<qx2150fp_AppFC>(m_fc.get(), 0, false);
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(label(window.get(), "titleLabel")->text().contains(QLatin1String("SIMULATED")),
+             title.endsWith(QLatin1String("(SIMULATED)")));
+    // The question went to the open card's session.
+    bool asked = false;
+    for (const qxsim::JournalEntry &e : qxsim::journal())
+        asked |= e.function == QLatin1String("viGetAttribute") &&
+                 e.args.value(0).toUInt() == window->d_vi &&
+                 e.args.value(1).toUInt() == VI_ATTR_RSRC_MANF_NAME;
+    QVERIFY(asked);
 }
 
 void tst_fcwindow::demoModeChosenInTheFlow()
@@ -193,7 +241,7 @@ void tst_fcwindow::demoModeChosenInTheFlow()
     QVERIFY(label(window.get(), "infoLine1Label")->text().isEmpty());
     QCOMPARE(label(window.get(), "infoLine1Label")->whatsThis(), vxiHelp);
     QVERIFY(label(window.get(), "infoLine2Label")->text().isEmpty());
-    QCOMPARE(window->windowTitle(), QStringLiteral("Korvane 4716 Soft Front Panel"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Korvane 4716 Soft Front Panel (DEMO)"));
     QCOMPARE(logoSize(window.get()), QSize(146, 84));
     QCOMPARE(window->findChild<qx2150fp_led *>(QStringLiteral("activeLed"))->value(), 0);
     window.reset();

@@ -192,9 +192,13 @@ void tst_messages::boxParentIsTheActiveWindow()
 {
     SeenBox seen;
     ModalAnswerer answerer;
-    answerer.then(recordAndClick(&seen, QMessageBox::Ok));
-    showInfoMessage(QStringLiteral("no window"));
-    settle(answerer);
+    auto show = [&](void (*message)(const QString &)) {
+        seen = {};
+        answerer.then(recordAndClick(&seen, QMessageBox::Ok));
+        message(QStringLiteral("x"));
+        settle(answerer);
+    };
+    show(showInfoMessage);
     QVERIFY(seen.seen);
     QCOMPARE(seen.parent, nullptr);
 
@@ -202,10 +206,7 @@ void tst_messages::boxParentIsTheActiveWindow()
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    seen = {};
-    answerer.then(recordAndClick(&seen, QMessageBox::Ok));
-    showWarningMessage(QStringLiteral("with window"));
-    settle(answerer);
+    show(showWarningMessage);
     QVERIFY(seen.seen);
     QCOMPARE(seen.parent, &window);
 }

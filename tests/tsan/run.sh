@@ -14,8 +14,9 @@ mapfile -t tests < <(cd "$build" && ctest -N -L tsan | sed -n 's/^ *Test *#[0-9]
 [ ${#tests[@]} -gt 0 ] || { echo "tsan: no test carries the label tsan" >&2; exit 1; }
 cmake --build "$build" --parallel "$(nproc)" --target "${tests[@]}"
 
-# Qt is not instrumented: see tests/tsan.supp. A report fails its test (exit code 66).
+# Qt is not instrumented: see tests/tsan.supp. A report fails its test (exit code 66). The
+# recording tests start Python through QProcess (fork and exec) while their writer thread runs.
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp ignore_noninstrumented_modules=1 \
-second_deadlock_stack=1 history_size=4 exitcode=66"
+second_deadlock_stack=1 history_size=4 exitcode=66 die_after_fork=0"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest -L tsan --output-on-failure --timeout 900

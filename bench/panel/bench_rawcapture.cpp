@@ -1,0 +1,93 @@
+// The raw capture's writer on its own: how many intervals per second it moves from the queue into
+// an HDF5 file, fed with reads of 8 x 65536 intervals as fast as it takes them (the feeder waits
+// while more than four reads are queued, so that nothing is dropped), with and without deflate.
+// Also the time append() takes on the caller's thread per read: what the panel's GUI thread pays.
+//
+//   bench_rawcapture FOLDER [SECONDS]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "qx4716fp_rawCapture.h"
+
+namespace {
+
+constexpr uint32_t perRead = 65536;
+
+void run(const QString &folder, double seconds, bool deflate)
+{
+    const QString path = folder + QStringLiteral("/bench_rawcapture.h5");
+    QFile::remove(path);
+    std::vector<double> data[8];
+    const double *pointers[8];
+    uint32_t counts[8];
+    uint32_t seed = 12345;
+    for (int c = 0; c < 8; ++c) {
+        // 1 us with uniform jitter of 0.1 %: every mantissa bit in use, the hardest case for
+        // the compression.
+        data[c].resize(perRead);
+        for (uint32_t i = 0; i < perRead; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            data[c][i] = 1e-6 * (1 + 1e-3 * (double(seed) / 4294967296.0 - 0.5));
+        }
+        pointers[c] = data[c].data();
+        counts[c] = perRead;
+    }
+    qx4716fp_rawCapture capture;
+    qx4716fp_rawCapture::Options options;
+    options.path = path;
+    options.channels = 0xFF;
+    options.compress = deflate;
+    QString error;
+    if (!capture.start(options, &error)) {
+        std::printf("not started: %s\n", qPrintable(error));
+        return;
+    }
+    QElapsedTimer wall;
+    wall.start();
+    uint64_t offered = 0;
+    double appendNs = 0;
+    int reads = 0;
+    while (wall.nsecsElapsed() < qint64(seconds * 1e9)) {
+        while (offered - capture.written() > 4ull * 8 * perRead)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        QElapsedTimer one;
+        one.start();
+        capture.append(pointers, counts);
+        appendNs += double(one.nsecsElapsed());
+        offered += 8ull * perRead;
+        ++reads;
+    }
+    capture.finish();
+    capture.waitFinished();
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    std::printf("%-40s deflate %-3s  %7.1f million intervals/s  (%6.0f MB/s of doubles)  "
+                "append %5.2f ms per read of 8 x 65536  file %6.0f MB  %s\n",
+                qPrintable(folder), deflate ? "yes" : "no",
+                double(capture.written()) / elapsed / 1e6,
+                double(capture.written()) * 8 / elapsed / 1e6, appendNs / reads / 1e6,
+                double(QFile(path).size()) / 1e6,
+                capture.notWritten() == 0 && capture.written() == offered ? "all written" : "LOST");
+    QFile::remove(path);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_rawcapture FOLDER [SECONDS]\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 10;
+    run(folder, seconds, false);
+    run(folder, seconds, true);
+    return 0;
+}

@@ -1,0 +1,75 @@
+// --help and --version of the counter card's panel.
+#include "qx4716fp_commandLine.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstring>
+
+#include "qx2150.h"
+#include "qx2150fp_genFC.h"
+#include "visa.h"
+
+namespace {
+
+QString latin1Text(const char *buffer, size_t size)
+{
+    return QString::fromLatin1(buffer, qsizetype(strnlen(buffer, size)));
+}
+
+QString orUnknown(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("(not readable)") : text.trimmed();
+}
+
+// The VISA library's maker, as its resource manager reports it.
+QString visaMaker()
+{
+    ViSession rm = 0;
+    if (viOpenDefaultRM(&rm) != VI_SUCCESS)
+        return QString();
+    // One byte more than VISA may fill keeps a full-length text terminated.
+    char maker[VI_FIND_BUFLEN + 1] = {};
+    const ViStatus status = viGetAttribute(rm, VI_ATTR_RSRC_MANF_NAME, maker);
+    viClose(rm);
+    return status < 0 ? QString() : latin1Text(maker, VI_FIND_BUFLEN);
+}
+
+} // namespace
+
+QString qx4716fp_commandLine::versionText(qx2150fp_genFC *descriptor)
+{
+    char carrier[QX2150_REVISION_BUFLEN + 1] = {};
+    qx2150_getRevision(carrier);
+    return QStringLiteral("qx4716fp %1\n"
+                          "Instrument driver qx4716_64: %2\n"
+                          "Carrier library qx2150_64: %3\n"
+                          "VISA library: %4\n")
+        .arg(descriptor->getVersion(), orUnknown(descriptor->getDriverRevision()),
+             orUnknown(latin1Text(carrier, QX2150_REVISION_BUFLEN)), orUnknown(visaMaker()));
+}
+
+std::optional<qx4716fp_commandLine::Answer>
+qx4716fp_commandLine::answer(const QStringList &arguments, qx2150fp_genFC *descriptor)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Soft front panel of the Korvane 4716 counter/timer/frequency-meter card.\n"
+                       "Other arguments go to the Qt toolkit (for example -platform, -style)."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and ends."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the program's version and the "
+                                                    "platform libraries' revisions and ends."));
+    // "-reverse" is the toolkit's, not -r -e -v ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(help);
+    parser.addOption(version);
+    // The toolkit's own options are unknown here: they are left to it, not refused.
+    parser.parse(arguments);
+    if (parser.isSet(help))
+        return Answer{parser.helpText(), 0};
+    if (parser.isSet(version))
+        return Answer{versionText(descriptor), 0};
+    return std::nullopt;
+}

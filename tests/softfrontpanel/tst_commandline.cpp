@@ -1,0 +1,117 @@
+// The program's --help and --version: which command lines they answer (the toolkit's options are
+// left alone), what --version tells about the platform, and that the real program answers them
+// without any display.
+#include <QtTest>
+
+#include <QProcess>
+
+#include "qx4716_fc.h"
+#include "qx4716fp_commandLine.h"
+#include "qxsim_control.h"
+
+class tst_commandline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+    void versionNamesThePlatform();
+    void programAnswersWithoutADisplay_data();
+    void programAnswersWithoutADisplay();
+};
+
+void tst_commandline::answers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("answer"); // "help", "version" or "" (start the windows)
+
+    QTest::newRow("nothing: the windows start") << QStringList{} << "";
+    QTest::newRow("--help") << QStringList{"--help"} << "help";
+    QTest::newRow("-h") << QStringList{"-h"} << "help";
+    QTest::newRow("--version") << QStringList{"--version"} << "version";
+    QTest::newRow("-v") << QStringList{"-v"} << "version";
+    QTest::newRow("the toolkit's -platform is left to it")
+        << QStringList{"-platform", "offscreen"} << "";
+    QTest::newRow("the toolkit's -reverse holds a v, yet is no version request")
+        << QStringList{"-reverse"} << "";
+    QTest::newRow("--version among the toolkit's options")
+        << QStringList{"-style", "fusion", "--version"} << "version";
+}
+
+void tst_commandline::answers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, answer);
+    qx4716_fc descriptor;
+    const auto result =
+        qx4716fp_commandLine::answer(QStringList{"qx4716fp"} + arguments, &descriptor);
+    QCOMPARE(result.has_value(), !answer.isEmpty());
+    if (!result)
+        return;
+    QCOMPARE(result->status, 0);
+    if (answer == QLatin1String("help")) {
+        QVERIFY(result->text.contains(QLatin1String("--version")));
+        QVERIFY(result->text.contains(QLatin1String("Qt toolkit")));
+    } else {
+        QVERIFY(result->text.startsWith(QLatin1String("qx4716fp 4.3.2")));
+    }
+}
+
+void tst_commandline::versionNamesThePlatform()
+{
+    qxsim::reset();
+    qx4716_fc descriptor;
+    const QStringList lines =
+        qx4716fp_commandLine::versionText(&descriptor).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QStringLiteral("qx4716fp ") + descriptor.getVersion());
+    QCOMPARE(lines.at(1),
+             QStringLiteral("Instrument driver qx4716_64: ") + descriptor.getDriverRevision());
+    QVERIFY(lines.at(2).startsWith(QLatin1String("Carrier library qx2150_64: ")));
+    QVERIFY(!lines.at(2).endsWith(QLatin1String("(not readable)")));
+    QVERIFY(lines.at(3).startsWith(QLatin1String("VISA library: Simulated")));
+    QCOMPARE(qxsim::openObjectCount(), 0);
+
+    // A revision the platform does not give is said to be unreadable, not left blank.
+    qxsim::failCall(QStringLiteral("qx4716_revision_query"), VI_ERROR_NSUP_ATTR);
+    qxsim::failCall(QStringLiteral("viOpenDefaultRM"), VI_ERROR_NSUP_ATTR);
+    const QString failed = qx4716fp_commandLine::versionText(&descriptor);
+    QVERIFY2(failed.contains(QLatin1String("qx4716_64: (not readable)\n")), qPrintable(failed));
+    QVERIFY2(failed.contains(QLatin1String("VISA library: (not readable)\n")), qPrintable(failed));
+    qxsim::reset();
+}
+
+void tst_commandline::programAnswersWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("--help") << "--help"
+                            << "Usage: ";
+    QTest::newRow("--version") << "--version"
+                               << "qx4716fp 4.3.2";
+}
+
+void tst_commandline::programAnswersWithoutADisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, firstLine);
+    const QString program = QCoreApplication::applicationDirPath() + "/../softfrontpanel/qx4716fp";
+    QVERIFY2(QFileInfo::exists(program), qPrintable(program));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A window toolkit started here would fail: there is no X display to connect to.
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {option});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(QString::fromLocal8Bit(process.readAllStandardOutput()).startsWith(firstLine),
+             qPrintable(process.readAllStandardError()));
+}
+
+QTEST_GUILESS_MAIN(tst_commandline)
+#include "tst_commandline.moc"

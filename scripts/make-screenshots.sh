@@ -135,7 +135,9 @@ shot "$main" counting-channel3
 
 # Channel 1's plots, opened from its row in the overview (its header, then Enter) while counting.
 click "$main_title" "*" "Overview"
-x11_wait_window "$overview_title" >/dev/null || fail "no overview"
+overview=$(x11_wait_window "$overview_title") || fail "no overview"
+sleep 1
+shot "$overview" overview
 click "$overview_title" "*" "Ch1"
 xdotool key --clearmodifiers Return
 plots=$(x11_wait_window "$plots_title") || fail "no plot window after Enter in the overview"

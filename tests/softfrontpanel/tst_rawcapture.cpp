@@ -572,17 +572,32 @@ private slots:
                      .toObject()
                      .contains(QStringLiteral("end_time")));
 
+        // Every line that ends in CRLF is a whole row; only the last line may lack its CRLF (a
+        // kill can stop a write where the row crosses a page of the file), and a reader of the
+        // log leaves it out.
+        QFile raw(logPath);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        const qsizetype complete = bytes.lastIndexOf("\r\n") + 2;
+        QVERIFY2(!bytes.mid(complete).contains('\n'), bytes.mid(complete).constData());
+        const QString wholeLines = dir.filePath(QStringLiteral("whole-lines.csv"));
+        QFile copy(wholeLines);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes.left(complete));
+        copy.close();
+
         QString error;
         const QJsonObject log =
-            pythonreader::run(pythonreader::csvReader, {logPath}, &error).object();
+            pythonreader::run(pythonreader::csvReader, {wholeLines}, &error).object();
         QVERIFY2(!log.isEmpty(), qPrintable(error));
         const QJsonArray rows = log.value(QStringLiteral("rows")).toArray();
         QVERIFY(rows.size() > 3);
-        for (const QJsonValue &row : rows)
-            QCOMPARE(row.toArray().size(), qx4716fp_readingsLog::columnNames().size());
-        QFile raw(logPath);
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        QVERIFY(raw.readAll().endsWith("\r\n"));
+        // The rows in the order written, none lost or doubled: three rows of each count.
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            const QJsonArray row = rows[k].toArray();
+            QCOMPARE(row.size(), qx4716fp_readingsLog::columnNames().size());
+            QCOMPARE(row[4].toString(), QString::number(k / 3));
+        }
     }
 };
 

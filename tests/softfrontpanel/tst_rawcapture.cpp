@@ -344,8 +344,13 @@ private slots:
                                       .toObject()
                                       .value(QStringLiteral("values"))
                                       .toArray();
-        QCOMPARE(uint64_t(values.size()), capture.written());
-        QCOMPARE(values.last().toDouble(), intervals(65536, 0)[size_t(values.size() - 1) % 65536]);
+        // Each read offered the same 65536 values.
+        const std::vector<double> read = intervals(65536, 0);
+        std::vector<double> expected;
+        while (expected.size() < capture.written())
+            expected.insert(expected.end(), read.begin(), read.end());
+        expected.resize(capture.written());
+        QVERIFY(valuesEqual(values, expected));
         const QJsonObject attributes = file.value(QStringLiteral("attributes")).toObject();
         QCOMPARE(uint64_t(attributes.value(QStringLiteral("intervals_not_written")).toDouble()),
                  capture.notWritten());

@@ -5,11 +5,15 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <future>
 
+#include <fcntl.h>
 #include <hdf5.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "qx4716fp_recordingFile.h"
 
@@ -19,6 +23,11 @@ namespace {
 
 // Values per chunk: 256 KiB, several chunks per read at high rates, a few per second at low ones.
 constexpr hsize_t chunkValues = 32768;
+// Each dataset's chunk cache holds one chunk: the one being filled (values are only appended), so
+// that at most this much of a dataset is in memory and not yet in the file.
+constexpr size_t chunkCacheBytes = chunkValues * sizeof(double);
+// Room kept free for the file's own structures (chunk index, object headers, the totals).
+constexpr uint64_t metadataReserve = uint64_t(1) << 20;
 // The file is flushed this often at the least, so that a kill loses at most this much.
 constexpr auto flushPeriod = std::chrono::milliseconds(500);
 
@@ -63,6 +72,38 @@ bool writeTextAttribute(hid_t object, const QString &name, const QString &value)
     H5Sclose(space);
     H5Tclose(type);
     return ok;
+}
+
+// Closes whatever of `file` is still open besides the file itself (datasets, attributes, types,
+// groups), whatever failed before.
+void closeObjectsOf(hid_t file)
+{
+    const unsigned kinds = (H5F_OBJ_ALL & ~unsigned(H5F_OBJ_FILE)) | H5F_OBJ_LOCAL;
+    const ssize_t count = H5Fget_obj_count(file, kinds);
+    if (count <= 0)
+        return;
+    std::vector<hid_t> objects(static_cast<size_t>(count));
+    const ssize_t found = H5Fget_obj_ids(file, kinds, objects.size(), objects.data());
+    for (ssize_t i = 0; i < found; ++i) {
+        const hid_t object = objects[size_t(i)];
+        switch (H5Iget_type(object)) {
+        case H5I_DATASET:
+            H5Dclose(object);
+            break;
+        case H5I_ATTR:
+            H5Aclose(object);
+            break;
+        case H5I_DATATYPE:
+            H5Tclose(object);
+            break;
+        case H5I_GROUP:
+            H5Gclose(object);
+            break;
+        default:
+            H5Idec_ref(object);
+            break;
+        }
+    }
 }
 
 bool writeCountAttribute(hid_t object, const char *name, uint64_t value)
@@ -111,6 +152,11 @@ uint64_t qx4716fp_rawCapture::notWritten(int channel) const
     return m_notWritten[channel].load(std::memory_order_relaxed);
 }
 
+long qx4716fp_rawCapture::openObjects()
+{
+    return long(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL));
+}
+
 bool qx4716fp_rawCapture::start(const Options &options, QString *error)
 {
     waitFinished();
@@ -125,6 +171,7 @@ bool qx4716fp_rawCapture::start(const Options &options, QString *error)
     for (int i = 0; i < channelCount; ++i) {
         m_datasets[i] = -1;
         m_lengths[i] = 0;
+        m_flushedLengths[i] = 0;
     }
     const QString refusal = qx4716fp_recordingFile::refusalFor(options.path);
     if (!refusal.isEmpty()) {
@@ -136,7 +183,11 @@ bool qx4716fp_rawCapture::start(const Options &options, QString *error)
         return false;
     }
 
-    // HDF5 is used on the writer thread only, creation included.
+    // HDF5 is used on the writer thread only, creation included. The one exception: the library
+    // reports at exit, on the thread that ends the program, that it could not free memory it
+    // kept after a write failed inside it; the writer has said what failed by then, so the
+    // report is turned off for this thread too.
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     std::promise<QString> created;
     std::future<QString> result = created.get_future();
     m_state.store(State::Capturing, std::memory_order_release);
@@ -194,6 +245,9 @@ bool qx4716fp_rawCapture::createFile(QString *error)
 
     const hsize_t none = 0, unlimited = H5S_UNLIMITED;
     const hid_t space = H5Screate_simple(1, &none, &unlimited);
+    const hid_t cache = H5Pcreate(H5P_DATASET_ACCESS);
+    H5Pset_chunk_cache(cache, H5D_CHUNK_CACHE_NSLOTS_DEFAULT, chunkCacheBytes,
+                       H5D_CHUNK_CACHE_W0_DEFAULT);
     const hid_t layout = H5Pcreate(H5P_DATASET_CREATE);
     H5Pset_chunk(layout, 1, &chunkValues);
     if (m_options.compress) {
@@ -206,11 +260,12 @@ bool qx4716fp_rawCapture::createFile(QString *error)
         if (!(m_options.channels & (1u << i)))
             continue;
         m_datasets[i] = H5Dcreate2(m_file, datasetName(i).toLatin1().constData(), H5T_IEEE_F64LE,
-                                   space, H5P_DEFAULT, layout, H5P_DEFAULT);
+                                   space, H5P_DEFAULT, layout, cache);
         ok = m_datasets[i] >= 0 &&
              writeTextAttribute(m_datasets[i], QStringLiteral("unit"), QStringLiteral("s"));
     }
     H5Pclose(layout);
+    H5Pclose(cache);
     H5Sclose(space);
     if (!ok || H5Fstart_swmr_write(m_file) < 0) {
         *error = QStringLiteral("%1 cannot be written: %2.").arg(m_options.path, hdf5Reason());
@@ -272,9 +327,9 @@ void qx4716fp_rawCapture::append(const double *const data[channelCount],
     m_wake.notify_one();
 }
 
-void qx4716fp_rawCapture::countNotWritten(const uint32_t counts[channelCount])
+void qx4716fp_rawCapture::countNotWritten(const uint32_t counts[channelCount], int first)
 {
-    for (int i = 0; i < channelCount; ++i)
+    for (int i = first; i < channelCount; ++i)
         if (m_options.channels & (1u << i))
             m_notWritten[i].fetch_add(counts[i], std::memory_order_relaxed);
 }
@@ -291,7 +346,8 @@ void qx4716fp_rawCapture::stopEarly(State state, const QString &reason)
 void qx4716fp_rawCapture::run()
 {
     auto lastFlush = std::chrono::steady_clock::now();
-    bool failed = false;
+    bool failed = false; // nothing more is written
+    bool intact = true;  // the file can be closed and completed with its totals
     for (;;) {
         Batch batch;
         bool have = false, finishing = false;
@@ -309,11 +365,17 @@ void qx4716fp_rawCapture::run()
         if (have) {
             if (failed) {
                 countNotWritten(batch.counts);
-            } else if (const QString reason = writeBatch(batch); !reason.isEmpty()) {
+            } else if (!hasRoomFor(batch)) {
                 countNotWritten(batch.counts);
+                stopEarly(State::Failed,
+                          QStringLiteral("Writing %1 stopped: no space left on its disk.")
+                              .arg(m_options.path));
+                failed = true;
+            } else if (const QString reason = writeBatch(batch); !reason.isEmpty()) {
                 stopEarly(State::Failed,
                           QStringLiteral("Writing %1 failed: %2.").arg(m_options.path, reason));
                 failed = true;
+                intact = false;
             }
             batch.values.clear();
             std::lock_guard lock(m_mutex);
@@ -323,14 +385,20 @@ void qx4716fp_rawCapture::run()
         const auto now = std::chrono::steady_clock::now();
         if (!failed && (finishing || now - lastFlush >= flushPeriod)) {
             lastFlush = now;
-            if (!flush())
+            if (!flush()) {
                 failed = true;
+                intact = false;
+            }
         }
         if (finishing)
             break;
     }
+    if (!intact) {
+        forgetUnflushed();
+        detachFile();
+    }
     closeFile();
-    if (!failed)
+    if (intact)
         addTotals();
     {
         std::lock_guard lock(m_mutex);
@@ -341,6 +409,35 @@ void qx4716fp_rawCapture::run()
     m_running.store(false, std::memory_order_release);
 }
 
+bool qx4716fp_rawCapture::hasRoomFor(const Batch &batch) const
+{
+    // HDF5 does not recover from a write that fails inside it: the file can no longer be
+    // completed, and the library keeps memory it cannot free until the process ends. So the
+    // writer stops while the disk still has room for the batch, every dataset's cached chunk
+    // and the file's structures: the file then closes cleanly, with its totals.
+    struct statvfs disk;
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_options.path).absolutePath());
+    if (statvfs(folder.constData(), &disk) != 0)
+        return true; // a removed folder is noticed at the next flush, with its own reason
+    int datasets = 0;
+    for (int64_t dataset : m_datasets)
+        datasets += dataset >= 0;
+    const uint64_t needed = batch.values.size() * sizeof(double) +
+                            uint64_t(datasets) * chunkCacheBytes + metadataReserve;
+    return uint64_t(disk.f_bavail) * disk.f_frsize >= needed;
+}
+
+void qx4716fp_rawCapture::forgetUnflushed()
+{
+    // The file keeps what its last flush described: later values count as not written.
+    for (int i = 0; i < channelCount; ++i) {
+        const uint64_t lost = m_lengths[i] - m_flushedLengths[i];
+        m_written.fetch_sub(lost, std::memory_order_relaxed);
+        m_notWritten[i].fetch_add(lost, std::memory_order_relaxed);
+        m_lengths[i] = m_flushedLengths[i];
+    }
+}
+
 QString qx4716fp_rawCapture::writeBatch(const Batch &batch)
 {
     const double *values = batch.values.data();
@@ -349,8 +446,11 @@ QString qx4716fp_rawCapture::writeBatch(const Batch &batch)
         if (n == 0)
             continue;
         const hsize_t offset = m_lengths[i], length = offset + n;
-        if (H5Dset_extent(m_datasets[i], &length) < 0)
-            return hdf5Reason();
+        if (H5Dset_extent(m_datasets[i], &length) < 0) {
+            const QString reason = hdf5Reason();
+            countNotWritten(batch.counts, i);
+            return reason;
+        }
         const hid_t fileSpace = H5Dget_space(m_datasets[i]);
         H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, &offset, nullptr, &n, nullptr);
         const hid_t memorySpace = H5Screate_simple(1, &n, nullptr);
@@ -360,8 +460,10 @@ QString qx4716fp_rawCapture::writeBatch(const Batch &batch)
         const QString reason = status < 0 ? hdf5Reason() : QString();
         H5Sclose(memorySpace);
         H5Sclose(fileSpace);
-        if (status < 0)
+        if (status < 0) {
+            countNotWritten(batch.counts, i);
             return reason;
+        }
         m_lengths[i] = length;
         values += n;
         m_written.fetch_add(n, std::memory_order_relaxed);
@@ -382,18 +484,41 @@ bool qx4716fp_rawCapture::flush()
                   QStringLiteral("Writing %1 failed: %2.").arg(m_options.path, hdf5Reason()));
         return false;
     }
+    std::copy(std::begin(m_lengths), std::end(m_lengths), std::begin(m_flushedLengths));
     return true;
+}
+
+void qx4716fp_rawCapture::detachFile()
+{
+    // HDF5 cannot close a file it can no longer write: the close fails half-way, the file's
+    // identifier stays, and touching it again (as the library does at exit) crashes. What was
+    // written since the last flush is lost anyway; the file on disk is as a kill at that flush
+    // leaves it, readable. So the library's descriptor is pointed at /dev/null, where its
+    // closing writes succeed and change nothing, and everything is closed as usual.
+    void *handle = nullptr;
+    if (m_file < 0 || H5Fget_vfd_handle(m_file, H5P_DEFAULT, &handle) < 0 || !handle)
+        return;
+    const int sink = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (sink >= 0) {
+        ::dup3(sink, *static_cast<int *>(handle), O_CLOEXEC);
+        ::close(sink);
+    }
 }
 
 void qx4716fp_rawCapture::closeFile()
 {
+    // After a failed write a dataset's close can fail too (its cached chunk cannot be written);
+    // its identifier is released all the same, and whatever else is left is closed before the
+    // file, so that nothing of it stays open.
     for (int64_t &dataset : m_datasets) {
         if (dataset >= 0)
             H5Dclose(dataset);
         dataset = -1;
     }
-    if (m_file >= 0)
+    if (m_file >= 0) {
+        closeObjectsOf(m_file);
         H5Fclose(m_file);
+    }
     m_file = -1;
     H5Eclear2(H5E_DEFAULT);
 }

@@ -72,6 +72,9 @@ public:
     uint64_t written() const { return m_written.load(std::memory_order_relaxed); }
     uint64_t notWritten() const;
     uint64_t notWritten(int channel) const; // 0 for channel 1
+    // HDF5 objects (files, datasets, attributes, ...) open in this process: 0 whenever no
+    // capture is running, whatever way the last one ended.
+    static long openObjects();
 
 private:
     struct Batch
@@ -84,11 +87,18 @@ private:
     bool createFile(QString *error);
     // Empty on success, else the library's reason.
     QString writeBatch(const Batch &batch);
+    // The disk has room for `batch` and everything HDF5 may still have to write.
+    bool hasRoomFor(const Batch &batch) const;
     bool flush();
     void closeFile();
+    // After a write failed inside HDF5: lets the file be closed without writing to it again.
+    void detachFile();
     void addTotals();
     void stopEarly(State state, const QString &reason);
-    void countNotWritten(const uint32_t counts[channelCount]);
+    // Counts the values of channels `first` on as not written.
+    void countNotWritten(const uint32_t counts[channelCount], int first = 0);
+    // After a failed write: what the last flush did not reach counts as not written.
+    void forgetUnflushed();
 
     Options m_options;
     std::thread m_writer;
@@ -109,5 +119,6 @@ private:
     int64_t m_file = -1;
     int64_t m_datasets[channelCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     uint64_t m_lengths[channelCount] = {};
-    uint64_t m_device = 0, m_inode = 0; // the file as created, to notice its removal
+    uint64_t m_flushedLengths[channelCount] = {}; // the lengths the file held at its last flush
+    uint64_t m_device = 0, m_inode = 0;           // the file as created, to notice its removal
 };

@@ -150,19 +150,23 @@ bool qx4716fp_readingsLog::write(const QList<Row> &rows, QString *error)
         close();
         return false;
     }
-    QByteArray bytes;
-    for (const Row &row : rows)
-        bytes += formatRow(row);
-    if (!writeAll(bytes, error))
-        return false;
-    m_rows += uint64_t(rows.size());
+    // Linux copies a write into a file one page at a time and lets a kill (SIGKILL) stop it
+    // between two pages, so a write of several rows can end in the middle of any of them. A row
+    // is shorter than a page and written on its own, so a kill cuts at most the one row that
+    // crosses a page boundary of the file as it is written; nothing that respects CSV can stop
+    // even that (a row cannot be padded to the boundary), hence the rule for readers above.
+    for (const Row &row : rows) {
+        if (!writeAll(formatRow(row), error))
+            return false;
+        ++m_rows;
+    }
     return true;
 }
 
 bool qx4716fp_readingsLog::writeAll(const QByteArray &bytes, QString *error)
 {
-    // Unbuffered: one write call per batch of rows, which reaches the system at once. A short
-    // write (a disk filling up) is retried once, so that the second one reports the reason.
+    // Unbuffered: one write call, which reaches the system at once. A short write (a disk
+    // filling up) is retried once, so that the second one reports the reason.
     qint64 done = 0;
     for (int attempt = 0; attempt < 2 && done < bytes.size(); ++attempt) {
         const qint64 n = m_file.write(bytes.constData() + done, bytes.size() - done);

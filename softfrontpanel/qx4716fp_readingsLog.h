@@ -52,8 +52,10 @@ public:
     // Creates the file (see qx4716fp_recordingFile) and writes the header block. False with the
     // reason in `error`.
     bool open(const QString &path, const QList<QStringList> &headerRecords, QString *error);
-    // Appends whole rows in one write, so that a kill never leaves half a row. False with the
-    // reason (full disk, removed folder) in `error`; the log is closed then.
+    // Appends the rows, each with a write call of its own. A row never holds a line break, so
+    // every line of the log that ends in CRLF is a whole row; only the last line can be cut
+    // short, by a kill or a full disk, and then it lacks the CRLF. False with the reason (full
+    // disk, removed folder) in `error`; the log is closed then.
     bool write(const QList<Row> &rows, QString *error);
     void close();
     bool isOpen() const { return m_file.isOpen(); }

@@ -17,6 +17,8 @@
 #include <iostream>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "pythonreader.h"
@@ -137,6 +139,59 @@ int writeUntilKilled(const QString &capturePath, const QString &logPath)
     }
 }
 
+// Descriptors of this process open on files below `folder`.
+int descriptorsInto(const QString &folder)
+{
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+        n += QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(folder);
+    return n;
+}
+
+// The child process of failedWriteInsideTheLibraryLeavesNothingOpen: a capture whose writes fail
+// inside HDF5, then a second one without the limit. Reports on stdout; exits 0 when both ran.
+int failInsideLibrary(const QString &folder)
+{
+    std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails with EFBIG instead
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1 << 20;
+    setrlimit(RLIMIT_FSIZE, &small);
+
+    qx4716fp_rawCapture capture;
+    QString error;
+    if (!capture.start(options(folder + QStringLiteral("/capture.h5"), 0x03), &error)) {
+        std::cout << qPrintable(error) << std::endl;
+        return 1;
+    }
+    for (int k = 0; k < 64 && capture.state() == State::Capturing; ++k) {
+        feed(capture, 65536, 65536, 0x03);
+        QThread::msleep(10);
+    }
+    capture.finish();
+    capture.waitFinished();
+    std::cout << "stopped: " << qPrintable(capture.failure()) << "\n"
+              << "open objects " << qx4716fp_rawCapture::openObjects() << "\n"
+              << "open descriptors " << descriptorsInto(folder) << std::endl;
+    if (capture.state() != State::Failed || capture.notWritten() == 0)
+        return 1;
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    if (!capture.start(options(folder + QStringLiteral("/next.h5"), 0x01), &error)) {
+        std::cout << qPrintable(error) << std::endl;
+        return 1;
+    }
+    feed(capture, 200000, 8192, 0x01);
+    capture.finish();
+    capture.waitFinished();
+    if (capture.state() != State::Finished || capture.written() != 200000)
+        return 1;
+    std::cout << "next capture finished" << std::endl;
+    return 0;
+}
+
 } // namespace
 
 class TestRawCapture : public QObject
@@ -250,7 +305,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, reason);
         const bool full = failure == QLatin1String("full");
-        FailingFolder failing(full ? 512 : 0);
+        FailingFolder failing(full ? 4096 : 0);
         if (full && !failing.mounted)
             QSKIP("a small tmpfs needs root");
         const QString folder = failing.path;
@@ -260,7 +315,7 @@ private slots:
         QVERIFY2(capture.start(options(path, 0x01), &error), qPrintable(error));
         if (!full)
             QVERIFY(QDir(folder).removeRecursively());
-        // 512 KiB hold 64 Ki values at the most; 2 Mi are offered, one read at a time.
+        // 4 MiB hold 512 Ki values at the most; 2 Mi are offered, one read at a time.
         uint64_t offered = 0;
         for (int k = 0; k < 32 && capture.state() == State::Capturing; ++k) {
             feed(capture, 65536, 65536, 0x01);
@@ -275,6 +330,71 @@ private slots:
         capture.waitFinished();
         QCOMPARE(capture.written() + capture.notWritten(), offered);
         QVERIFY(capture.notWritten() > 0);
+        QCOMPARE(qx4716fp_rawCapture::openObjects(), 0);
+        if (!full)
+            return;
+
+        // The writer stopped while there was room left: the file is complete, with what was
+        // written and the count of what was not.
+        QVERIFY(capture.written() > 0);
+        const QJsonObject file = readCapture(path);
+        const QJsonArray values = file.value(QStringLiteral("channels"))
+                                      .toObject()
+                                      .value(QStringLiteral("channel1"))
+                                      .toObject()
+                                      .value(QStringLiteral("values"))
+                                      .toArray();
+        // Each read offered the same 65536 values.
+        const std::vector<double> read = intervals(65536, 0);
+        std::vector<double> expected;
+        while (expected.size() < capture.written())
+            expected.insert(expected.end(), read.begin(), read.end());
+        expected.resize(capture.written());
+        QVERIFY(valuesEqual(values, expected));
+        const QJsonObject attributes = file.value(QStringLiteral("attributes")).toObject();
+        QCOMPARE(uint64_t(attributes.value(QStringLiteral("intervals_not_written")).toDouble()),
+                 capture.notWritten());
+        QVERIFY(attributes.value(QStringLiteral("capture_stopped"))
+                    .toString()
+                    .contains(QStringLiteral("space")));
+
+        // The next capture in this process starts afresh.
+        QTemporaryDir other;
+        const QString next = other.filePath(QStringLiteral("next.h5"));
+        QVERIFY2(capture.start(options(next, 0x01), &error), qPrintable(error));
+        feed(capture, 1000, 100, 0x01);
+        capture.finish();
+        capture.waitFinished();
+        QCOMPARE(capture.state(), State::Finished);
+        QVERIFY(valuesEqual(readCapture(next)
+                                .value(QStringLiteral("channels"))
+                                .toObject()
+                                .value(QStringLiteral("channel1"))
+                                .toObject()
+                                .value(QStringLiteral("values"))
+                                .toArray(),
+                            intervals(1000, 0)));
+    }
+
+    // A write that fails inside HDF5 (here: the process may make no file larger than 1 MiB, a
+    // limit the free-space check does not see), in a process of its own, as the library's
+    // report at exit is the fault to catch.
+    void failedWriteInsideTheLibraryLeavesNothingOpen()
+    {
+        QTemporaryDir dir;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--fail-inside-library"), dir.path()});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray said = child.readAllStandardOutput();
+        const QByteArray complained = child.readAllStandardError();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, said.constData());
+        QVERIFY2(said.contains("stopped: Writing"), said.constData());
+        QVERIFY2(said.contains("open objects 0\n"), said.constData());
+        QVERIFY2(said.contains("open descriptors 0\n"), said.constData());
+        QVERIFY2(said.contains("next capture finished\n"), said.constData());
+        QVERIFY2(!complained.contains("HDF5"), complained.constData());
     }
 
     void readingsLogFailuresCloseTheLog_data() { fileFailuresStopTheCapture_data(); }
@@ -457,17 +577,32 @@ private slots:
                      .toObject()
                      .contains(QStringLiteral("end_time")));
 
+        // Every line that ends in CRLF is a whole row; only the last line may lack its CRLF (a
+        // kill can stop a write where the row crosses a page of the file), and a reader of the
+        // log leaves it out.
+        QFile raw(logPath);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        const qsizetype complete = bytes.lastIndexOf("\r\n") + 2;
+        QVERIFY2(!bytes.mid(complete).contains('\n'), bytes.mid(complete).constData());
+        const QString wholeLines = dir.filePath(QStringLiteral("whole-lines.csv"));
+        QFile copy(wholeLines);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes.left(complete));
+        copy.close();
+
         QString error;
         const QJsonObject log =
-            pythonreader::run(pythonreader::csvReader, {logPath}, &error).object();
+            pythonreader::run(pythonreader::csvReader, {wholeLines}, &error).object();
         QVERIFY2(!log.isEmpty(), qPrintable(error));
         const QJsonArray rows = log.value(QStringLiteral("rows")).toArray();
         QVERIFY(rows.size() > 3);
-        for (const QJsonValue &row : rows)
-            QCOMPARE(row.toArray().size(), qx4716fp_readingsLog::columnNames().size());
-        QFile raw(logPath);
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        QVERIFY(raw.readAll().endsWith("\r\n"));
+        // The rows in the order written, none lost or doubled: three rows of each count.
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            const QJsonArray row = rows[k].toArray();
+            QCOMPARE(row.size(), qx4716fp_readingsLog::columnNames().size());
+            QCOMPARE(row[4].toString(), QString::number(k / 3));
+        }
     }
 };
 
@@ -476,6 +611,10 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--write-until-killed") == 0) {
         QCoreApplication app(argc, argv);
         return writeUntilKilled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--fail-inside-library") == 0) {
+        QCoreApplication app(argc, argv);
+        return failInsideLibrary(QString::fromLocal8Bit(argv[2]));
     }
     QCoreApplication app(argc, argv);
     TestRawCapture test;

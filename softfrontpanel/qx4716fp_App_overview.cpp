@@ -82,8 +82,7 @@ void qx4716fp_App::refreshOverview(double frequencyResolution)
             c.count = m_totalCount[i];
             c.mean = m_totalCount[i] ? m_totalSum[i] / double(m_totalCount[i]) : 0.0;
         }
-        const int edges = m_cfgdlg->edges[i]->currentIndex();
-        c.bothEdges = edges == 2 || edges == 3;
+        c.bothEdges = qx4716_countsBothEdges(qx4716_edgeModeOf(m_cfgdlg->edges[i]->currentIndex()));
         c.frequencyResolution = frequencyResolution;
     }
     m_overview->model()->update(channels);

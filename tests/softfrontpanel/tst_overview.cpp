@@ -1,7 +1,7 @@
 // The overview in the panel against the simulated card: the published test set through a
 // channel, the slope of each simulated noise type, the restart after an overwrite, pulse readings,
-// the demo, the rows of the enabled channels, the remembered choice, the copy while counting and
-// the request for a plot.
+// the demo, the rows of the enabled channels, the mean frequency of each edge mode, the remembered
+// choice, the copy while counting and the request for a plot.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -91,6 +91,8 @@ private slots:
     void pulseReadings();
     void demoFillsItAndStartBeginsAgain();
     void rowsOfTheEnabledChannels();
+    void meanFrequencyFollowsTheEdgesAsOnTheTab_data();
+    void meanFrequencyFollowsTheEdgesAsOnTheTab();
     void openingIsRemembered();
     void copyWhileCounting();
     void activatedRowAsksForItsPlot();
@@ -372,6 +374,30 @@ void tst_overview::rowsOfTheEnabledChannels()
     QCOMPARE(cell(1, Model::Count), QStringLiteral("3"));
     QCOMPARE(cell(1, Model::PeakToPeak), QStringLiteral("20.000000 ms"));
     QCOMPARE(cell(2, Model::Count), QStringLiteral("0"));
+}
+
+void tst_overview::meanFrequencyFollowsTheEdgesAsOnTheTab_data()
+{
+    QTest::addColumn<int>("edgeChoice"); // index in the dialog's edge box
+    QTest::addColumn<QString>("frequency");
+    QTest::newRow("rising edges: an interval is a period") << 0 << "50.000 Hz";
+    QTest::newRow("falling edges: an interval is a period") << 1 << "50.000 Hz";
+    QTest::newRow("both edges, falling first: half a period") << 2 << "25.000 Hz";
+    QTest::newRow("both edges, rising first: half a period") << 3 << "25.000 Hz";
+}
+
+void tst_overview::meanFrequencyFollowsTheEdgesAsOnTheTab()
+{
+    QFETCH(int, edgeChoice);
+    QFETCH(QString, frequency);
+    m_counting.openCard();
+    m_panel->m_cfgdlg->edges[0]->setCurrentIndex(edgeChoice);
+    m_counting.clickStart();
+    openOverview();
+    qxsim::queueIntervals(m_counting.vi, 1, {0.020, 0.020});
+    tickWith(2);
+    QCOMPARE(m_panel->m_avgFreq[0]->text(), frequency);
+    QCOMPARE(cell(0, Model::MeanFrequency), m_panel->m_avgFreq[0]->text());
 }
 
 void tst_overview::openingIsRemembered()

@@ -6,22 +6,15 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include "fconfig.h"
 #include "qx4716fp_overview.h"
+#include "qx4716fp_panelSettings.h"
 
 namespace {
 
 const QString openKey = QStringLiteral("overview/open");
-
-// The panel's own settings, beside those of the connection dialogs.
-QSettings panelSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quarnel"),
-                     QStringLiteral("qx4716fp"));
-}
 
 } // namespace
 
@@ -41,14 +34,14 @@ void qx4716fp_App::buildOverview()
     // Clicked, not toggled: only the user's choice is remembered.
     connect(m_overviewButton, &QPushButton::clicked, this, [this](bool open) {
         showOverview(open);
-        panelSettings().setValue(openKey, open);
+        qx4716fp_panelSettings::setValue(openKey, open);
     });
     connect(m_overview, &qx4716fp_overview::closed, this, [this] {
         m_overviewButton->setChecked(false);
-        panelSettings().setValue(openKey, false);
+        qx4716fp_panelSettings::setValue(openKey, false);
     });
 
-    if (panelSettings().value(openKey, false).toBool()) {
+    if (qx4716fp_panelSettings::value(openKey, false).toBool()) {
         m_overviewButton->setChecked(true);
         // Once the panel itself is on the screen.
         QMetaObject::invokeMethod(
@@ -89,8 +82,7 @@ void qx4716fp_App::refreshOverview(double frequencyResolution)
             c.count = m_totalCount[i];
             c.mean = m_totalCount[i] ? m_totalSum[i] / double(m_totalCount[i]) : 0.0;
         }
-        const int edges = m_cfgdlg->edges[i]->currentIndex();
-        c.bothEdges = edges == 2 || edges == 3;
+        c.bothEdges = qx4716_countsBothEdges(qx4716_edgeModeOf(m_cfgdlg->edges[i]->currentIndex()));
         c.frequencyResolution = frequencyResolution;
     }
     m_overview->model()->update(channels);

@@ -89,16 +89,20 @@ qx4716fp_overviewModel::Source qx4716fp_overviewModel::sourceOf(const Channel &c
             s.count(),     s.allanSeriesCount(), s.kind(),          s.allanRestartTime()};
 }
 
-QStringList qx4716fp_overviewModel::textsOf(const Channel &channel)
+QStringList qx4716fp_overviewModel::textsOf(const Channel &channel, QVariantList *values)
 {
     const Statistics &s = *channel.statistics;
     const bool readings = s.kind() == Statistics::Kind::PulseReadings;
     QStringList texts;
     texts.reserve(ColumnCount);
+    values->clear();
+    values->reserve(ColumnCount);
     texts << QString::number(channel.count);
+    *values << QVariant::fromValue(channel.count);
     if (readings) {
         texts << formatReading(channel.mean) << noFigure << formatReading(s.standardDeviation())
               << formatReading(s.peakToPeak());
+        *values << channel.mean << QVariant() << s.standardDeviation() << s.peakToPeak();
     } else {
         // The mean frequency exactly as the tab computes it.
         double frequency = channel.mean == 0 ? 0.0 : 1 / channel.mean;
@@ -107,13 +111,19 @@ QStringList qx4716fp_overviewModel::textsOf(const Channel &channel)
         texts << qx4716fp_App::formatTime(channel.mean)
               << qx4716fp_App::formatFrequency(frequency, channel.frequencyResolution)
               << formatSpread(s.standardDeviation()) << formatSpread(s.peakToPeak());
+        *values << channel.mean << frequency << s.standardDeviation() << s.peakToPeak();
     }
-    for (int k = 0; k < allanCount; ++k)
+    for (int k = 0; k < allanCount; ++k) {
         texts << (s.hasAllanDeviation(k) ? formatSpread(s.allanDeviation(k)) : noFigure);
-    for (int k = 0; k < allanCount; ++k)
+        *values << (s.hasAllanDeviation(k) ? QVariant(s.allanDeviation(k)) : QVariant());
+    }
+    for (int k = 0; k < allanCount; ++k) {
         texts << (s.hasAllanDeviation(k) ? QString::number(s.relativeAllanDeviation(k), 'e', 3)
                                          : noFigure);
+        *values << (s.hasAllanDeviation(k) ? QVariant(s.relativeAllanDeviation(k)) : QVariant());
+    }
     texts << (s.allanRestarted() && !readings ? restartNote(s.allanRestartTime()) : QString());
+    *values << QVariant();
     return texts;
 }
 
@@ -139,8 +149,11 @@ void qx4716fp_overviewModel::update(const std::array<Channel, channelCount> &cha
     if (shown != before) {
         beginResetModel();
         m_rows.clear();
-        for (int i : shown)
-            m_rows.append({i, sourceOf(channels[size_t(i)]), textsOf(channels[size_t(i)])});
+        for (int i : shown) {
+            Row row{i, sourceOf(channels[size_t(i)]), {}, {}};
+            row.texts = textsOf(channels[size_t(i)], &row.values);
+            m_rows.append(row);
+        }
         endResetModel();
         return;
     }
@@ -152,7 +165,7 @@ void qx4716fp_overviewModel::update(const std::array<Channel, channelCount> &cha
         if (source == row.source)
             continue;
         row.source = source;
-        const QStringList texts = textsOf(channel);
+        const QStringList texts = textsOf(channel, &row.values);
         // One signal per run of changed cells.
         for (int c = 0; c < ColumnCount; ++c) {
             if (texts[c] == row.texts[c])
@@ -162,7 +175,7 @@ void qx4716fp_overviewModel::update(const std::array<Channel, channelCount> &cha
                 ++last;
             for (int k = c; k <= last; ++k)
                 row.texts[k] = texts[k];
-            emit dataChanged(index(r, c), index(r, last), {Qt::DisplayRole});
+            emit dataChanged(index(r, c), index(r, last), {Qt::DisplayRole, ValueRole});
             c = last;
         }
     }
@@ -194,6 +207,8 @@ QVariant qx4716fp_overviewModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return text;
+    case ValueRole:
+        return row.values[index.column()];
     case Qt::TextAlignmentRole:
         return index.column() == Note ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                       : int(Qt::AlignRight | Qt::AlignVCenter);

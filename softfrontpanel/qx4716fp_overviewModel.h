@@ -32,6 +32,11 @@ public:
         ColumnCount
     };
 
+    // The figure of a cell as a number, for whatever computes with it rather than reads it: a
+    // count, seconds (pulses for pulse readings), hertz, or the relative Allan deviation; no value
+    // where the cell shows no figure or a note. Taken at the same refresh as the cell's text.
+    static constexpr int ValueRole = Qt::UserRole;
+
     // What one channel's row is made of. Count and mean are those of the channel's tab, so that
     // both show the same figures; the rest comes from the statistics.
     struct Channel
@@ -89,11 +94,13 @@ private:
     {
         int channel = 0;
         Source source;
-        QStringList texts; // ColumnCount entries
+        QStringList texts;   // ColumnCount entries
+        QVariantList values; // ColumnCount entries, see ValueRole
     };
 
     static Source sourceOf(const Channel &channel);
-    static QStringList textsOf(const Channel &channel);
+    // The cells' texts, and their figures in `values`.
+    static QStringList textsOf(const Channel &channel, QVariantList *values);
 
     QList<Row> m_rows;
     bool m_pulseReadings = false; // the header names readings instead of intervals

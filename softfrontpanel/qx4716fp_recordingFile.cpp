@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QVariant>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "qx4716fp_panelSettings.h"
 
 namespace {
 
@@ -116,27 +116,15 @@ QString qx4716fp_recordingFile::vanishedReason(const QString &path, const Identi
     return QStringLiteral("%1 was replaced by another file.").arg(nativePath(path));
 }
 
-QVariant qx4716fp_recordingFile::setting(const QString &key)
-{
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quarnel"),
-                       QStringLiteral("qx4716fp"));
-    return settings.value(key);
-}
-
-void qx4716fp_recordingFile::setSetting(const QString &key, const QVariant &value)
-{
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quarnel"),
-                       QStringLiteral("qx4716fp"));
-    settings.setValue(key, value);
-}
-
 QString qx4716fp_recordingFile::lastFolder(const QString &kind)
 {
-    const QString folder = setting(QStringLiteral("folders/") + kind).toString();
+    const QString folder =
+        qx4716fp_panelSettings::value(QStringLiteral("folders/") + kind).toString();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 void qx4716fp_recordingFile::rememberFolder(const QString &kind, const QString &filePath)
 {
-    setSetting(QStringLiteral("folders/") + kind, QFileInfo(filePath).absolutePath());
+    qx4716fp_panelSettings::setValue(QStringLiteral("folders/") + kind,
+                                     QFileInfo(filePath).absolutePath());
 }

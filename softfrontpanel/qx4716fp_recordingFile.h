@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 
 #include <cstdint>
 
@@ -35,8 +34,4 @@ public:
     // program's settings; the home folder before the first choice.
     static QString lastFolder(const QString &kind);
     static void rememberFolder(const QString &kind, const QString &filePath);
-
-    // The program's own settings (user scope): chosen folders, the last setup file.
-    static QVariant setting(const QString &key);
-    static void setSetting(const QString &key, const QVariant &value);
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fconfig.h"
+#include "qx4716fp_panelSettings.h"
 #include "qx4716fp_recordingFile.h"
 
 namespace {
@@ -264,7 +265,7 @@ bool qx4716fp_setupFile::save(const QString &path, const fconfig *dialog, QStrin
         *error = QStringLiteral("%1 cannot be written: %2.").arg(path, file.errorString());
         return false;
     }
-    qx4716fp_recordingFile::setSetting(QStringLiteral("setup/last"), path);
+    qx4716fp_panelSettings::setValue(QStringLiteral("setup/last"), path);
     return true;
 }
 
@@ -281,23 +282,23 @@ bool qx4716fp_setupFile::load(const QString &path, fconfig *dialog, QString *err
     }
     if (!applyToDialog(file.readAll(), dialog, error))
         return false;
-    qx4716fp_recordingFile::setSetting(QStringLiteral("setup/last"), path);
+    qx4716fp_panelSettings::setValue(QStringLiteral("setup/last"), path);
     return true;
 }
 
 QString qx4716fp_setupFile::lastSetup()
 {
-    return qx4716fp_recordingFile::setting(QStringLiteral("setup/last")).toString();
+    return qx4716fp_panelSettings::value(QStringLiteral("setup/last")).toString();
 }
 
 bool qx4716fp_setupFile::loadsAtStart()
 {
-    return qx4716fp_recordingFile::setting(QStringLiteral("setup/loadAtStart")).toBool();
+    return qx4716fp_panelSettings::value(QStringLiteral("setup/loadAtStart")).toBool();
 }
 
 void qx4716fp_setupFile::setLoadsAtStart(bool on)
 {
-    qx4716fp_recordingFile::setSetting(QStringLiteral("setup/loadAtStart"), on);
+    qx4716fp_panelSettings::setValue(QStringLiteral("setup/loadAtStart"), on);
 }
 
 bool qx4716fp_setupFile::loadAtStart(fconfig *dialog, QString *error)

@@ -1,10 +1,14 @@
 // The overview in the panel against the simulated card: the published test set through a
-// channel, the restart after an overwrite, pulse readings, the demo, the rows of the enabled
-// channels, the remembered choice, the copy while counting and the request for a plot.
+// channel, the slope of each simulated noise type, the restart after an overwrite, pulse readings,
+// the demo, the rows of the enabled channels, the mean frequency of each edge mode, the remembered
+// choice, the copy while counting and the request for a plot.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 
+#include <cmath>
 #include <vector>
 
 #include "countingfixture.h"
@@ -43,6 +48,29 @@ double millisecondsShown(const QString &text)
     return match.hasMatch() ? match.captured(1).toDouble() / 1000 : -1;
 }
 
+// The tests' one-card system whose channel 1 carries 1 Hz with the given noise: a tick of the
+// card's 100 MHz time base is 1e-8 of the period, well below the noise levels used.
+QByteArray noisySystem(const QJsonObject &noise)
+{
+    QJsonObject system = QJsonDocument::fromJson(oneCardSystem({.hertz = {1.0}})).object();
+    QJsonObject carriers = system[QStringLiteral("carriers")].toObject();
+    QJsonObject mainframe = carriers[QStringLiteral("mainframe")].toObject();
+    QJsonArray positions = mainframe[QStringLiteral("positions")].toArray();
+    QJsonObject position = positions[0].toObject();
+    QJsonObject card = position[QStringLiteral("card")].toObject();
+    QJsonArray channels = card[QStringLiteral("channels")].toArray();
+    QJsonObject channel = channels[0].toObject();
+    channel[QStringLiteral("noise")] = noise;
+    channels[0] = channel;
+    card[QStringLiteral("channels")] = channels;
+    position[QStringLiteral("card")] = card;
+    positions[0] = position;
+    mainframe[QStringLiteral("positions")] = positions;
+    carriers[QStringLiteral("mainframe")] = mainframe;
+    system[QStringLiteral("carriers")] = carriers;
+    return QJsonDocument(system).toJson();
+}
+
 } // namespace
 
 class tst_overview : public QObject
@@ -57,10 +85,14 @@ private slots:
     void publishedTestSetThroughTheCard_data();
     void publishedTestSetThroughTheCard();
     void everyEnabledChannelWhileCounting();
+    void noiseTypesShowTheirSlope_data();
+    void noiseTypesShowTheirSlope();
     void overwriteRestartsTheAllanFigures();
     void pulseReadings();
     void demoFillsItAndStartBeginsAgain();
     void rowsOfTheEnabledChannels();
+    void meanFrequencyFollowsTheEdgesAsOnTheTab_data();
+    void meanFrequencyFollowsTheEdgesAsOnTheTab();
     void openingIsRemembered();
     void copyWhileCounting();
     void activatedRowAsksForItsPlot();
@@ -183,6 +215,68 @@ void tst_overview::everyEnabledChannelWhileCounting()
     QVERIFY(m_panel->m_statistics[7].hasAllanDeviation(4));
 }
 
+void tst_overview::noiseTypesShowTheirSlope_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("level");    // relative to the period of 1 s
+    QTest::addColumn<double>("slope");    // of sigma(m) against m
+    QTest::addColumn<int>("firstFactor"); // index of the factor two decades below the last
+    // White noise shows its slope from m = 1; flicker and random walk only once the averaging
+    // spans enough of their memory, from m = 10.
+    QTest::newRow("white PM falls as 1/m from m = 1 to 100") << "whitePM" << 1e-6 << -1.0 << 0;
+    QTest::newRow("white FM falls as 1/sqrt(m) from m = 1 to 100")
+        << "whiteFM" << 1e-7 << -0.5 << 0;
+    QTest::newRow("flicker FM stays flat from m = 10 to 1000") << "flickerFM" << 1e-8 << 0.0 << 1;
+    QTest::newRow("random-walk FM rises as sqrt(m) from m = 10 to 1000")
+        << "randomWalkFM" << 1e-8 << 0.5 << 1;
+}
+
+// A noise type of the simulated channel, counted for 2^20 intervals in full reads of the card,
+// shows on the overview with its slope (and its level) from the first factor to two decades on.
+void tst_overview::noiseTypesShowTheirSlope()
+{
+    QFETCH(QString, type);
+    QFETCH(double, level);
+    QFETCH(double, slope);
+    QFETCH(int, firstFactor);
+    m_counting.openCard(noisySystem(QJsonObject{{type, level}}));
+    m_counting.clickStart();
+    Model *model = openOverview();
+    const int reads = 16;
+    for (int r = 0; r < reads && m_panel->m_startButton->isChecked(); ++r) {
+        // Just under a full FIFO a read at 1 Hz, so that nothing is overwritten.
+        qxsim::advanceClock(qx4716_MAX_INTERVALS - 2);
+        QCoreApplication::processEvents();
+        m_panel->updateMeasureIn();
+    }
+    QVERIFY(m_panel->m_startButton->isChecked());
+    QVERIFY(m_panel->m_totalCount[0] > uint64_t(reads - 1) * qx4716_MAX_INTERVALS);
+    QCOMPARE(cell(0, Model::Note), QString());
+
+    const auto allan = [model](int k) {
+        const QVariant value =
+            model->data(model->index(0, Model::FirstAllan + k), Model::ValueRole);
+        return value.isValid() ? value.toDouble() : -1.0;
+    };
+    const int first = qx4716fp_channelStatistics::allanFactors[size_t(firstFactor)];
+    for (int k = firstFactor; k <= firstFactor + 2; ++k) {
+        const int m = qx4716fp_channelStatistics::allanFactors[size_t(k)];
+        const double expected = level * std::pow(double(m), slope); // seconds, period 1 s
+        QVERIFY2(std::abs(allan(k) / expected - 1) < 0.15,
+                 qPrintable(QStringLiteral("sigma(%1) = %2, expected %3, shown %4")
+                                .arg(m)
+                                .arg(allan(k))
+                                .arg(expected)
+                                .arg(cell(0, Model::FirstAllan + k))));
+        const double ratio = allan(k) / allan(firstFactor) / std::pow(double(m) / first, slope);
+        QVERIFY2(std::abs(ratio - 1) < 0.15,
+                 qPrintable(QStringLiteral("sigma(%1) / sigma(%2) off the slope by %3")
+                                .arg(m)
+                                .arg(first)
+                                .arg(ratio)));
+    }
+}
+
 void tst_overview::overwriteRestartsTheAllanFigures()
 {
     m_counting.openCard();
@@ -280,6 +374,30 @@ void tst_overview::rowsOfTheEnabledChannels()
     QCOMPARE(cell(1, Model::Count), QStringLiteral("3"));
     QCOMPARE(cell(1, Model::PeakToPeak), QStringLiteral("20.000000 ms"));
     QCOMPARE(cell(2, Model::Count), QStringLiteral("0"));
+}
+
+void tst_overview::meanFrequencyFollowsTheEdgesAsOnTheTab_data()
+{
+    QTest::addColumn<int>("edgeChoice"); // index in the dialog's edge box
+    QTest::addColumn<QString>("frequency");
+    QTest::newRow("rising edges: an interval is a period") << 0 << "50.000 Hz";
+    QTest::newRow("falling edges: an interval is a period") << 1 << "50.000 Hz";
+    QTest::newRow("both edges, falling first: half a period") << 2 << "25.000 Hz";
+    QTest::newRow("both edges, rising first: half a period") << 3 << "25.000 Hz";
+}
+
+void tst_overview::meanFrequencyFollowsTheEdgesAsOnTheTab()
+{
+    QFETCH(int, edgeChoice);
+    QFETCH(QString, frequency);
+    m_counting.openCard();
+    m_panel->m_cfgdlg->edges[0]->setCurrentIndex(edgeChoice);
+    m_counting.clickStart();
+    openOverview();
+    qxsim::queueIntervals(m_counting.vi, 1, {0.020, 0.020});
+    tickWith(2);
+    QCOMPARE(m_panel->m_avgFreq[0]->text(), frequency);
+    QCOMPARE(cell(0, Model::MeanFrequency), m_panel->m_avgFreq[0]->text());
 }
 
 void tst_overview::openingIsRemembered()

@@ -1,6 +1,6 @@
-// The overview's model apart from its window: the texts of a row, the format of small spreads,
-// the dash below 2m values, the restart note, rows following the shown channels, signals only for
-// changed cells, accessible names, and the tab-separated copy.
+// The overview's model apart from its window: the texts and numbers of a row, the format of small
+// spreads, the dash below 2m values, the restart note, rows following the shown channels, signals
+// only for changed cells, accessible names, and the tab-separated copy.
 #include <QSignalSpy>
 #include <QTest>
 
@@ -117,6 +117,17 @@ void tst_overviewmodel::rowTexts()
              qPrintable(text(model, 0, Model::FirstAllan + 1)));
     QCOMPARE(text(model, 0, Model::FirstRelative), QStringLiteral("7.071e-04"));
     QCOMPARE(text(model, 0, Model::Note), QString());
+    // The same figures as numbers, unrounded.
+    const auto value = [&model](int column) {
+        return model.data(model.index(0, column), Model::ValueRole);
+    };
+    QCOMPARE(value(Model::Count).toULongLong(), 20000u);
+    QCOMPARE(value(Model::MeanInterval).toDouble(), all[2].mean());
+    QCOMPARE(value(Model::MeanFrequency).toDouble(), 0.5 / all[2].mean());
+    QCOMPARE(value(Model::Deviation).toDouble(), all[2].standardDeviation());
+    QCOMPARE(value(Model::FirstAllan).toDouble(), all[2].allanDeviation(0));
+    QCOMPARE(value(Model::FirstRelative).toDouble(), all[2].relativeAllanDeviation(0));
+    QVERIFY(!value(Model::Note).isValid());
     QCOMPARE(model.headerData(Model::FirstAllan + 4, Qt::Horizontal).toString(),
              QStringLiteral("\u03c3(10000)"));
     QCOMPARE(model.headerData(Model::FirstRelative, Qt::Horizontal).toString(),
@@ -144,6 +155,9 @@ void tst_overviewmodel::figuresBelowTwiceTheFactorAreDashes()
     for (int k = 0; k < Model::allanCount; ++k) {
         QCOMPARE(text(model, 0, Model::FirstAllan + k) == dash, k >= figures);
         QCOMPARE(text(model, 0, Model::FirstRelative + k) == dash, k >= figures);
+        // No number where no figure is shown.
+        for (int column : {Model::FirstAllan + k, Model::FirstRelative + k})
+            QCOMPARE(model.data(model.index(0, column), Model::ValueRole).isValid(), k < figures);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRadioButton>
@@ -271,6 +272,14 @@ bool qx4716fp_setupFile::save(const QString &path, const fconfig *dialog, QStrin
 
 bool qx4716fp_setupFile::load(const QString &path, fconfig *dialog, QString *error)
 {
+    // Opening a FIFO or a device for reading can block, or never end: only a regular file (or a
+    // link to one) is read. The last setup's path comes from the settings and may have become
+    // anything since it was saved.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("%1 is not a regular file.").arg(path);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString());

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "boxsteps.h"
 #include "countingfixture.h"
 #include "fconfig.h"
@@ -185,6 +187,25 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QVERIFY2(seen.text.contains(named), qPrintable(seen.text));
         QCOMPARE(qx4716fp_setupFile::toJson(&dialog), before);
+    }
+
+    // A FIFO would block the opening for good, a device never end: neither is read.
+    void specialFilesAreRefusedWithoutBlocking()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("setup.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString link = dir.filePath(QStringLiteral("zero.json"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), link));
+
+        for (const QString &path : {fifo, link}) {
+            fconfig dialog(nullptr, true);
+            const QByteArray before = qx4716fp_setupFile::toJson(&dialog);
+            QString error;
+            QVERIFY(!qx4716fp_setupFile::load(path, &dialog, &error));
+            QVERIFY2(error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+            QCOMPARE(qx4716fp_setupFile::toJson(&dialog), before);
+        }
     }
 
     void applyToAllChannelsCopiesTheChannelPage()

@@ -192,7 +192,10 @@ void qx4716fp_App::updateMeasureEx()
 
 void qx4716fp_App::doMeasureSlot()
 {
-    if (m_lastStatus < 0)
+    // A request the driver queued while the run was ending can arrive after the drain and the
+    // card's reset; reading then would put the idle card's state and cleared error bits in place
+    // of those the run ended with.
+    if (m_lastStatus < 0 || !m_runOpen)
         return;
     m_measured = true;
     if (!demoMode)

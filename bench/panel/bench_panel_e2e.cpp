@@ -98,7 +98,7 @@ struct Trial
     double p50 = 0, p95 = 0, p99 = 0, worst = 0;
     int dataReads = 0;
     int errors = 0, state = 0;
-    QString statusLine;
+    QString lastRunLine; // the panel's "last run" line
     bool capturing = false;
     quint64 captured = 0, notCaptured = 0;
     double finishMs = 0; // from the run's end until the capture file was closed
@@ -203,12 +203,14 @@ Trial runTrial(double rate, double seconds, int fifo, bool overview,
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     qApp->removeEventFilter(&ticks);
 
-    trial.endedByGate = guard.isActive() && panel->m_daqState == qx4716_DAQSTATE_STOPPED;
+    // How the panel itself recorded the run's end, as its last-run line shows it.
+    trial.endedByGate =
+        guard.isActive() && panel->m_runReport.ending == qx4716fp_runReport::Ending::Gate;
     trial.overwrite = (panel->m_errorFlags & qx4716_DAQERR_OVERWRITE) != 0;
     trial.busyShare = busy / elapsed;
     trial.errors = panel->m_errorFlags;
     trial.state = panel->m_daqState;
-    trial.statusLine = panel->m_status->text();
+    trial.lastRunLine = panel->m_lastRun->text();
     // The engine counts floor(gate x frequency) intervals per channel, as the card would.
     const quint64 perChannelExpected = quint64(std::floor(seconds * perChannel + 1e-7));
     trial.allCounted = true;
@@ -261,7 +263,7 @@ void print(const Trial &t)
                            : qPrintable(QStringLiteral("  [errors 0x%1, state %2, \"%3\"]")
                                             .arg(t.errors, 0, 16)
                                             .arg(t.state)
-                                            .arg(t.statusLine)));
+                                            .arg(t.lastRunLine)));
     if (t.capturing)
         std::printf("%16s captured %llu, not written %llu, file closed %.0f ms after the run\n", "",
                     (unsigned long long)t.captured, (unsigned long long)t.notCaptured, t.finishMs);

@@ -282,6 +282,15 @@ void Engine::updateTo(double t)
     }
 }
 
+void Engine::catchUp()
+{
+    // A card's registers tell the present, while the driver thread may be late under load: what
+    // the reading side asks for is brought up to the real clock first, so that a late thread does
+    // not take from the FIFO's headroom. Callbacks stay with the driver thread.
+    if (m_phase == Phase::Running && !m_clock->isVirtual())
+        updateTo(m_clock->now());
+}
+
 void Engine::callBackIfDue(std::unique_lock<std::mutex> &lock)
 {
     bool due = false;
@@ -344,8 +353,7 @@ void Engine::endRun(bool discard)
 {
     m_forcedState.reset();
     if (m_phase == Phase::Running) {
-        if (!m_clock->isVirtual())
-            updateTo(m_clock->now());
+        catchUp();
         if (m_phase == Phase::Running) {
             m_phase = Phase::Stopped;
             m_stopAt = m_now;
@@ -443,6 +451,7 @@ StatusFrame Engine::status()
             m_script.pop_front();
         return f;
     }
+    catchUp();
     StatusFrame f;
     f.state = m_forcedState ? *m_forcedState : derivedState();
     f.errors = m_errors;
@@ -489,6 +498,7 @@ void Engine::generate(Channel &c, double *out, int64_t n, int64_t sequence)
 ViStatus Engine::readIntervals(ViReal64 *const buffers[8], ViUInt32 counts[8])
 {
     std::lock_guard lock(m_mutex);
+    catchUp();
     for (size_t i = 0; i < 8; ++i) {
         Channel &c = m_channels[i];
         int64_t delivered = 0;
@@ -527,6 +537,7 @@ ViStatus Engine::readPulseCount(int channel, ViUInt32 *count)
         *count = r.count;
         return r.status;
     }
+    catchUp();
     uint32_t n = 0;
     if (c.pulses && m_phase != Phase::Idle) {
         const double b = std::min({m_close, m_stopAt, m_now});

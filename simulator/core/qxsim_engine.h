@@ -108,6 +108,8 @@ private:
     int64_t producedAt(const Channel &c, double t) const;
     double nextEventTime() const;
     void updateTo(double t);
+    // On the real clock, brings a running card up to the present (see the definition).
+    void catchUp();
     void stepTo(double t, std::unique_lock<std::mutex> &lock);
     void callBackIfDue(std::unique_lock<std::mutex> &lock);
     // Calls the installed callback with the lock released; false when none is installed.

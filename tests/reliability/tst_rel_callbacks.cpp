@@ -171,13 +171,14 @@ void tst_rel_callbacks::callbacksAfterStop()
     qxsim::scriptStatus(m_vi, {{qx4716_DAQSTATE_IDLE, 0, 0, 0, 0}});
     const QString countBefore = m_panel->m_count[0]->text();
 
-    // A driver that still calls back: the panel reads, but stays idle and shows no box.
+    // A driver that still calls back: the panel reads nothing, stays idle and shows no box.
     ModalAnswerer answerer;
     qxsim::clearJournal();
     QCOMPARE(qxsim::fireCallback(m_vi, 100000), 100000);
-    // The callbacks' reads have run once the journal holds them.
-    QTRY_VERIFY(journalCount(QStringLiteral("qx4716_getDAQstatus")) > 0);
+    // Every request has been queued once fireCallback() returns; these deliver them.
     QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(journalCount(QStringLiteral("qx4716_getDAQstatus")), 0);
     QCOMPARE(answerer.unexpected(), 0);
     QVERIFY(!m_panel->m_startButton->isChecked());
     QVERIFY(!m_panel->m_timer.isActive());

@@ -1,6 +1,7 @@
-// The simulated acquisition engine on the virtual clock: gate modes, counting windows, limits,
-// the FIFO with its threshold callback and overwrite, stop/abort/reset, pulse counting, and the
-// control interface's queued data, status frames and callback firing.
+// The simulated acquisition engine, mostly on the virtual clock: gate modes, counting windows,
+// limits, the FIFO with its threshold callback and overwrite, stop/abort/reset, pulse counting,
+// the control interface's queued data, status frames and callback firing, and a late driver
+// thread on the real clock.
 #include <QTest>
 #include <QThread>
 
@@ -38,6 +39,20 @@ void QX_CALL onData(ViSession vi, void *userData)
     g_session = vi;
     g_thread = quint64(quintptr(QThread::currentThreadId()));
     ++*static_cast<std::atomic<int> *>(userData);
+}
+
+// Keeps the driver thread in the callback until released.
+struct Hold
+{
+    std::atomic<bool> entered{false}, release{false};
+};
+
+void QX_CALL holdUp(ViSession, void *userData)
+{
+    auto *hold = static_cast<Hold *>(userData);
+    hold->entered = true;
+    while (!hold->release)
+        QThread::msleep(1);
 }
 
 struct Status
@@ -465,6 +480,29 @@ private slots:
         const int after = calls.load();
         QTest::qWait(20);
         QCOMPARE(calls.load(), after);
+    }
+
+    // Real time with the driver thread held up in the callback, as a loaded machine may hold it:
+    // the status and the reads still tell what the card holds now, not at the thread's last step.
+    void lateDriverThread()
+    {
+        qxsim::useVirtualClock(false);
+        measureOn({8}); // 200 kHz
+        QCOMPARE(qx4716_setFIFOthreshold(m_vi, 1000), VI_SUCCESS);
+        Hold hold;
+        QCOMPARE(qx4716_installAcquisitionCallback(m_vi, holdUp, &hold), VI_SUCCESS);
+        QCOMPARE(qx4716_startDAQ(m_vi, 0), VI_SUCCESS);
+        QTRY_VERIFY(hold.entered.load());
+        // 50 ms more of the signal, whenever this thread gets to ask.
+        const double until = qxsim::clockSeconds() + 0.05;
+        while (qxsim::clockSeconds() < until)
+            QThread::msleep(5);
+        const Status s = status();
+        QVERIFY2(s.pending >= 10000, qPrintable(QString::number(s.pending)));
+        QCOMPARE(read(), VI_SUCCESS);
+        QVERIFY2(m_counts[7] >= 10000, qPrintable(QString::number(m_counts[7])));
+        hold.release = true;
+        QCOMPARE(qx4716_abortDAQ(m_vi), VI_SUCCESS);
     }
 };
 

@@ -100,6 +100,8 @@ private slots:
     void runEndsOnTheSimulatedCard_data();
     void runEndsOnTheSimulatedCard();
     void overwriteEndsTheRun();
+    void lateRequestKeepsTheEndedRun_data();
+    void lateRequestKeepsTheEndedRun();
 
     void demoMakesNoDriverCall();
     void demoInternalGateEndsOnTheTwentyFirstTick();
@@ -569,6 +571,54 @@ void tst_acquisition::overwriteEndsTheRun()
     // What the FIFO held is still counted: well over its 65536 intervals, short of all 110000.
     const qint64 counted = m_panel->m_count[0]->text().toLongLong();
     QVERIFY2(counted >= 65536 && counted < 110000, qPrintable(QString::number(counted)));
+}
+
+void tst_acquisition::lateRequestKeepsTheEndedRun_data()
+{
+    QTest::addColumn<bool>("byGate"); // else by an overwrite
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("errors");
+
+    QTest::newRow("ended by the internal gate: still stopped") << true << 3 << 0;
+    QTest::newRow("ended by an overwrite: the error bit stays")
+        << false << 2 << int(qx4716_DAQERR_OVERWRITE);
+}
+
+void tst_acquisition::lateRequestKeepsTheEndedRun()
+{
+    QFETCH(bool, byGate);
+    QFETCH(int, state);
+    QFETCH(int, errors);
+
+    m_counting.openCard(steadySignalSystem());
+    m_vi = m_counting.vi;
+    if (byGate) {
+        m_panel->m_cfgdlg->gatesource->setCurrentIndex(3);
+        m_panel->m_cfgdlg->width->setValue(0.5);
+    }
+    start();
+    m_counting.run(0.1);
+    if (byGate) {
+        m_counting.run(1.0);
+    } else {
+        qxsim::advanceClock(1.0);
+        QCoreApplication::processEvents();
+        m_panel->updateMeasureIn();
+    }
+    QVERIFY(!m_panel->m_startButton->isChecked());
+    QCOMPARE(int(m_panel->m_daqState), state);
+    QCOMPARE(int(m_panel->m_errorFlags), errors);
+
+    // A read request from the driver's thread, delivered only after the drain and the reset:
+    // the card is idle now, and reading it would pass for the run having ended idle, unflagged.
+    qxsim::clearJournal();
+    QCOMPARE(qxsim::fireCallback(m_vi, 1), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(driverFunctions(), QStringList());
+    QCOMPARE(int(m_panel->m_daqState), state);
+    QCOMPARE(int(m_panel->m_errorFlags), errors);
+    m_panel->updateGUI();
+    QCOMPARE(m_panel->m_overwriteLed->value(), errors ? 1 : 0);
 }
 
 void tst_acquisition::demoMakesNoDriverCall()

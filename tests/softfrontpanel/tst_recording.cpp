@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(recorder()->m_recordStatus->text(),
                  QStringLiteral("Recording starts with the next run"));
 
-        m_counting.clickStart();
+        clickStart();
         std::vector<double> sent[2];
         for (int k = 0; k < 5; ++k) {
             const int n = 1000 + 700 * k;
@@ -189,12 +189,12 @@ private slots:
         QTemporaryDir dir;
         const QString logPath = dir.filePath(QStringLiteral("hourly.csv"));
         chooseFiles(logPath, QString(), 3600);
-        m_counting.clickStart();
+        clickStart();
         for (int k = 0; k < 4; ++k) {
             qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(100, 1e-3));
             tick(100);
         }
-        m_counting.clickStart();
+        clickStart();
         QString error;
         const QJsonObject csv =
             pythonreader::run(pythonreader::csvReader, {logPath}, &error).object();
@@ -212,7 +212,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString capturePath = dir.filePath(QStringLiteral("late.h5"));
-        m_counting.clickStart();
+        clickStart();
         qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(300, 1e-3));
         tick(300);
         chooseFiles(dir.filePath(QStringLiteral("late.csv")), capturePath);
@@ -220,7 +220,7 @@ private slots:
         const std::vector<double> later = batchOf(200, 1e-3, 7);
         qxsim::queueIntervals(m_counting.vi, 1, later);
         tick(200);
-        m_counting.clickStart();
+        clickStart();
         QTRY_VERIFY(recorder()->m_capture->isFinished());
 
         QString error;
@@ -246,7 +246,7 @@ private slots:
 
     void copyAllTakesTheFiguresShownWhileCounting()
     {
-        m_counting.clickStart();
+        clickStart();
         qxsim::queueIntervals(m_counting.vi, 1, {1e-6, 2e-6, 3e-6});
         qxsim::queueIntervals(m_counting.vi, 3, {0.5, 0.25});
         tick(3);
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(ch1[1 + header.indexOf(QStringLiteral("peak-to-peak")) - 1],
                  qx4716fp_overviewModel::formatSpread(2e-6));
         QVERIFY(lines[2].startsWith(QStringLiteral("Ch3\t2\t250.000000 ms\t")));
-        m_counting.clickStart();
+        clickStart();
     }
 
     // The folder of both files is removed while counting: each recording stops and says so,
@@ -286,7 +286,7 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(folder));
         chooseFiles(folder + QStringLiteral("/readings.csv"), folder + QStringLiteral("/raw.h5"));
-        m_counting.clickStart();
+        clickStart();
         qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(500, 1e-5));
         tick(500);
         QVERIFY(QDir(folder).removeRecursively());
@@ -316,7 +316,7 @@ private slots:
 
         QVERIFY(panel()->m_startButton->isChecked());
         QCOMPARE(panel()->m_count[0]->text(), QStringLiteral("1500"));
-        m_counting.clickStart();
+        clickStart();
         QTRY_VERIFY(recorder()->m_capture->isFinished());
         QCOMPARE(recorder()->m_capture->written() + recorder()->m_capture->notWritten(), 1500u);
         QVERIFY(recorder()->m_capture->notWritten() >= 500);
@@ -378,6 +378,13 @@ private slots:
 private:
     qx4716fp_App *panel() { return m_counting.panel.get(); }
     qx4716fp_recorder *recorder() { return panel()->m_recorder; }
+    // Start or stop; the test gives the refreshes itself, as one of the panel's own timer would
+    // add a row to the log whenever the loaded machine let it run between them.
+    void clickStart()
+    {
+        m_counting.clickStart();
+        panel()->m_timer.stop();
+    }
     void tick(uint32_t pending, uint16_t state = qx4716_DAQSTATE_COUNTING)
     {
         qxsim::scriptStatus(m_counting.vi, {frame(state, pending)});

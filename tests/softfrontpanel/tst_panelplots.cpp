@@ -113,6 +113,8 @@ void tst_panelplots::followsASimulatedSignal()
 
     QCOMPARE(window->histogram().total(), panel->m_totalCount[1]);
     QVERIFY(window->histogram().total() > 20000);
+    // The card rounds every interval to its 10 ns time base; the bins follow that grid.
+    QVERIFY(std::fabs(window->histogram().quantum() / 10e-9 - 1) < 1e-6);
     const auto &trend = window->frequencyTrend();
     QVERIFY(trend.count() >= 30);
     QVERIFY(std::fabs(trend.mean() / 20000 - 1) < 1e-3);

@@ -11,6 +11,7 @@
 #include "qx2150fp_AppFC.h"
 #include "qx4716.h"
 #include "qx4716fp_channelStatistics.h"
+#include "qx4716fp_plotData.h"
 #include "qx4716fp_runReport.h"
 
 class QComboBox;
@@ -60,8 +61,8 @@ public:
     static QString formatFrequency(double hz, double resolution);
 
     // The plot window of a channel (0 for the driver's channel 1), made when first asked for and
-    // shown and raised. Once made it is fed until the panel goes, also while closed, so that it
-    // shows the whole run when opened again.
+    // shown and raised. It shows the channel's plot data, which the panel gathers from Start
+    // whether or not the window is open, so that it shows the whole run whenever opened.
     qx4716fp_plotWindow *showPlot(int channel);
     qx4716fp_plotWindow *plotWindow(int channel) const { return m_plotWindows[channel]; }
 
@@ -188,11 +189,13 @@ private:
 
     // A channel's plot opens from the overview: its row activated, or its context menu.
     void connectPlots();
-    // Feeding the plot windows made so far: at Start, with every batch and at every tick.
+    // Feeding every channel's plot data: at Start, with every batch and at every tick; and the
+    // plot windows made so far.
     void startPlots();
     void plotIntervals(int channel, const double *values, size_t n);
     void plotPulseReading(int channel, double reading);
     void tickPlots();
+    qx4716fp_plotData m_plotData[channelCount];
     qx4716fp_plotWindow *m_plotWindows[channelCount] = {};
 
     // Values read from the card that no entry of their list represents.

@@ -1,5 +1,6 @@
-// The counter panel's plot windows: made on request, and fed from the panel's own reads, the same
-// buffers the interval scan has just read, with a point per refresh tick.
+// The counter panel's plots: every channel's plot data fed from the panel's own reads, the same
+// buffers the interval scan has just read, with a point per refresh tick; the windows on that data
+// made on request.
 #include "qx4716fp_App.h"
 
 #include <QAction>
@@ -14,13 +15,19 @@
 
 namespace {
 
-// A new run in the window, in the dialog's measurement mode and the channel's edges.
-void startRun(qx4716fp_plotWindow *window, const fconfig *dialog, int channel)
+// A new run, in the dialog's measurement mode and the channel's edges: in the window if there is
+// one (which resets its data), else in the data alone.
+void startRun(qx4716fp_plotData &data, qx4716fp_plotWindow *window, const fconfig *dialog,
+              int channel)
 {
-    window->reset(
-        dialog->pcnt->isChecked() ? qx4716fp_plotWindow::Mode::Pulses
-                                  : qx4716fp_plotWindow::Mode::Intervals,
-        qx4716_countsBothEdges(qx4716_edgeModeOf(dialog->edges[channel]->currentIndex())));
+    const auto mode = dialog->pcnt->isChecked() ? qx4716fp_plotData::Mode::Pulses
+                                                : qx4716fp_plotData::Mode::Intervals;
+    const bool halfPeriods =
+        qx4716_countsBothEdges(qx4716_edgeModeOf(dialog->edges[channel]->currentIndex()));
+    if (window)
+        window->reset(mode, halfPeriods);
+    else
+        data.reset(mode, halfPeriods);
 }
 
 } // namespace
@@ -31,8 +38,8 @@ qx4716fp_plotWindow *qx4716fp_App::showPlot(int channel)
         return nullptr;
     qx4716fp_plotWindow *&window = m_plotWindows[channel];
     if (!window) {
-        window = new qx4716fp_plotWindow(channel, this);
-        startRun(window, m_cfgdlg, channel);
+        window = new qx4716fp_plotWindow(channel, &m_plotData[channel], this);
+        window->setStatistics(m_statistics[channel]);
     }
     window->show();
     window->raise();
@@ -51,22 +58,18 @@ void qx4716fp_App::connectPlots()
 
 void qx4716fp_App::startPlots()
 {
-    for (int i = 0; i < channelCount; ++i) {
-        if (m_plotWindows[i])
-            startRun(m_plotWindows[i], m_cfgdlg, i);
-    }
+    for (int i = 0; i < channelCount; ++i)
+        startRun(m_plotData[i], m_plotWindows[i], m_cfgdlg, i);
 }
 
 void qx4716fp_App::plotIntervals(int channel, const double *values, size_t n)
 {
-    if (m_plotWindows[channel])
-        m_plotWindows[channel]->addIntervals(values, n);
+    m_plotData[channel].addIntervals(values, n);
 }
 
 void qx4716fp_App::plotPulseReading(int channel, double reading)
 {
-    if (m_plotWindows[channel])
-        m_plotWindows[channel]->addPulseCount(reading);
+    m_plotData[channel].addPulseCount(reading);
 }
 
 void qx4716fp_App::tickPlots()
@@ -75,9 +78,10 @@ void qx4716fp_App::tickPlots()
         return;
     const double seconds = double(m_runClock.nsecsElapsed()) / 1e9;
     for (int i = 0; i < channelCount; ++i) {
+        m_plotData[i].endTick(seconds);
         if (!m_plotWindows[i])
             continue;
         m_plotWindows[i]->setStatistics(m_statistics[i]);
-        m_plotWindows[i]->addTick(seconds);
+        m_plotWindows[i]->refresh();
     }
 }

@@ -40,7 +40,14 @@ QVector<qx2150fp_plotWidget::Marker> meanAndSpread(double mean, double sigma)
 } // namespace
 
 qx4716fp_plotWindow::qx4716fp_plotWindow(int channel, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_channel(channel)
+    : qx4716fp_plotWindow(channel, nullptr, parent)
+{
+}
+
+qx4716fp_plotWindow::qx4716fp_plotWindow(int channel, qx4716fp_plotData *data, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_channel(channel),
+      m_ownData(data ? nullptr : std::make_unique<qx4716fp_plotData>()),
+      m_data(data ? data : m_ownData.get())
 {
     setWindowTitle(QStringLiteral("Ch%1 Plots").arg(channel + 1));
     for (auto *&plot : m_plots) {
@@ -74,7 +81,7 @@ qx4716fp_plotWindow::qx4716fp_plotWindow(int channel, QWidget *parent)
     top->addWidget(m_tabs);
     top->addLayout(bottom);
 
-    reset(Mode::Intervals, false);
+    showNewRun();
     resize(900, 520);
 }
 
@@ -119,7 +126,7 @@ QWidget *qx4716fp_plotWindow::buildHistogramPage()
     layout->addLayout(row);
     layout->addWidget(m_plots[Histogram], 1);
     m_plots[Histogram]->setAccessibleName(QStringLiteral("Ch%1 histogram").arg(m_channel + 1));
-    m_plots[Histogram]->showHistogram(&m_histogram);
+    m_plots[Histogram]->showHistogram(&m_data->histogram());
     return page;
 }
 
@@ -140,21 +147,18 @@ QWidget *qx4716fp_plotWindow::buildAllanPage()
 
 void qx4716fp_plotWindow::reset(Mode mode, bool halfPeriods)
 {
-    m_mode = mode;
-    m_halfPeriods = halfPeriods;
-    m_intervalTrend.clear();
-    m_frequencyTrend.clear();
-    m_histogram.clear();
+    m_data->reset(mode, halfPeriods);
+    showNewRun();
+}
+
+void qx4716fp_plotWindow::showNewRun()
+{
     m_allan.clear();
     m_allanMean = m_runMean = m_runSigma = 0;
     m_haveRunFigures = false;
-    m_tickSum = 0;
-    m_tickCount = 0;
-    m_lastValue = 0;
-    m_havePulse = false;
 
     // The trend's choices follow the mode; the interval/frequency choice survives a pulse run.
-    const bool pulses = mode == Mode::Pulses;
+    const bool pulses = m_data->mode() == Mode::Pulses;
     const int previous = m_quantity->count() == 2 ? m_quantity->currentIndex() : 0;
     m_quantity->blockSignals(true);
     m_quantity->clear();
@@ -175,41 +179,27 @@ void qx4716fp_plotWindow::reset(Mode mode, bool halfPeriods)
                                  m_logCounts->isChecked() ? Scale::Logarithmic : Scale::Linear);
     m_plots[Allan]->setSecondaryAxis(QString(), QString(), 0);
     m_plots[Allan]->showPoints({});
-    showTrend();
-    showHistogram();
-    updateSummaries();
+    refresh();
 }
 
 void qx4716fp_plotWindow::addIntervals(const double *values, size_t n)
 {
-    if (n == 0)
-        return;
-    m_tickSum += m_histogram.add(values, n);
-    m_tickCount += n;
-    m_lastValue = values[n - 1];
+    m_data->addIntervals(values, n);
 }
 
 void qx4716fp_plotWindow::addPulseCount(double count)
 {
-    m_histogram.add(&count, 1);
-    m_lastValue = count;
-    m_havePulse = true;
+    m_data->addPulseCount(count);
 }
 
 void qx4716fp_plotWindow::addTick(double secondsSinceStart)
 {
-    if (m_mode == Mode::Pulses) {
-        if (m_havePulse)
-            m_intervalTrend.append(secondsSinceStart, m_lastValue);
-        m_havePulse = false;
-    } else if (m_tickCount > 0) {
-        const double mean = m_tickSum / double(m_tickCount);
-        m_intervalTrend.append(secondsSinceStart, mean);
-        m_frequencyTrend.append(secondsSinceStart,
-                                mean > 0 ? 1 / (m_halfPeriods ? 2 * mean : mean) : std::nan(""));
-    }
-    m_tickSum = 0;
-    m_tickCount = 0;
+    m_data->endTick(secondsSinceStart);
+    refresh();
+}
+
+void qx4716fp_plotWindow::refresh()
+{
     showTrend();
     showHistogram();
     updateSummaries();
@@ -243,7 +233,7 @@ void qx4716fp_plotWindow::setStatistics(const qx4716fp_channelStatistics &statis
     if (statistics.count() == 0)
         return;
     setRunFigures(statistics.mean(), statistics.standardDeviation());
-    if (m_mode == Mode::Pulses)
+    if (m_data->mode() == Mode::Pulses)
         return;
     QVector<AllanPoint> points;
     for (int k = 0; k < qx4716fp_channelStatistics::allanFactorCount; ++k) {
@@ -256,9 +246,9 @@ void qx4716fp_plotWindow::setStatistics(const qx4716fp_channelStatistics &statis
 void qx4716fp_plotWindow::showTrend()
 {
     qx2150fp_plotWidget *plot = m_plots[Trend];
-    const bool frequency = m_mode == Mode::Intervals && m_quantity->currentIndex() == 1;
-    const qx2150fp_plotSeries &series = frequency ? m_frequencyTrend : m_intervalTrend;
-    if (m_mode == Mode::Pulses)
+    const bool frequency = m_data->mode() == Mode::Intervals && m_quantity->currentIndex() == 1;
+    const qx2150fp_plotSeries &series = frequency ? frequencyTrend() : intervalTrend();
+    if (m_data->mode() == Mode::Pulses)
         plot->setYAxis(QStringLiteral("Pulse count"), QString());
     else
         plot->setYAxis(frequency ? QStringLiteral("Mean frequency")
@@ -276,7 +266,7 @@ void qx4716fp_plotWindow::showTrend()
 void qx4716fp_plotWindow::showHistogram()
 {
     qx2150fp_plotWidget *plot = m_plots[Histogram];
-    plot->setMarkers(Qt::Vertical, m_haveRunFigures && m_histogram.total() > 0
+    plot->setMarkers(Qt::Vertical, m_haveRunFigures && histogram().total() > 0
                                        ? meanAndSpread(m_runMean, m_runSigma)
                                        : QVector<qx2150fp_plotWidget::Marker>());
     plot->refresh();
@@ -284,9 +274,9 @@ void qx4716fp_plotWindow::showHistogram()
 
 void qx4716fp_plotWindow::updateSummaries()
 {
-    const bool pulses = m_mode == Mode::Pulses;
+    const bool pulses = m_data->mode() == Mode::Pulses;
     const bool frequency = !pulses && m_quantity->currentIndex() == 1;
-    const qx2150fp_plotSeries &series = frequency ? m_frequencyTrend : m_intervalTrend;
+    const qx2150fp_plotSeries &series = frequency ? frequencyTrend() : intervalTrend();
     const QString unit = pulses      ? QString()
                          : frequency ? QStringLiteral("Hz")
                                      : QStringLiteral("s");
@@ -302,14 +292,15 @@ void qx4716fp_plotWindow::updateSummaries()
     m_plots[Trend]->setSummary(trend);
 
     const QString valueUnit = pulses ? QString() : QStringLiteral("s");
+    const qx2150fp_histogram &bins = m_data->histogram();
     QString histogram;
-    if (m_histogram.total() > 0) {
-        const double lo = m_histogram.binLower(m_histogram.firstOccupied());
-        const double hi = m_histogram.binLower(m_histogram.lastOccupied() + 1);
+    if (bins.total() > 0) {
+        const double lo = bins.binLower(bins.firstOccupied());
+        const double hi = bins.binLower(bins.lastOccupied() + 1);
         histogram = QStringLiteral("%1 %2, last %3")
-                        .arg(m_histogram.total())
+                        .arg(bins.total())
                         .arg(pulses ? QStringLiteral("readings") : QStringLiteral("intervals"),
-                             value(m_lastValue, valueUnit));
+                             value(m_data->lastValue(), valueUnit));
         if (m_haveRunFigures)
             histogram += QStringLiteral(", mean %1, \u03c3 %2")
                              .arg(value(m_runMean, valueUnit), value(m_runSigma, valueUnit));

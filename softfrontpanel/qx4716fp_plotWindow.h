@@ -1,16 +1,16 @@
 // The pictures of one channel, live while counting: the trend of its mean interval (or mean
 // frequency, or pulse count) per refresh tick, the histogram of every interval of the run and its
-// Allan deviation against the averaging time. The panel feeds it through a few calls; it keeps no
-// reference to the panel.
+// Allan deviation against the averaging time. It shows a channel's plot data, its own or the
+// panel's, which the panel gathers from Start; it keeps no reference to the panel.
 #pragma once
 
 #include <QVector>
 #include <QWidget>
 
 #include <cstddef>
+#include <memory>
 
-#include "qx2150fp_histogram.h"
-#include "qx2150fp_plotSeries.h"
+#include "qx4716fp_plotData.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,12 +30,7 @@ public:
         Histogram,
         Allan
     };
-    // What the channel counts: intervals (time-interval mode) or pulses (pulse-count mode).
-    enum class Mode
-    {
-        Intervals,
-        Pulses
-    };
+    using Mode = qx4716fp_plotData::Mode;
 
     // One point of the Allan deviation: averaging time and deviation in seconds.
     struct AllanPoint
@@ -44,24 +39,25 @@ public:
         double sigma;
     };
 
-    // Ten minutes of 50 ms ticks at full resolution.
-    static constexpr size_t recentTicks = 12000;
+    static constexpr size_t recentTicks = qx4716fp_plotData::recentTicks;
 
-    // channel counts from 0 for the card's channel 1.
+    // channel counts from 0 for the card's channel 1. A window of its own data, fed through the
+    // calls below.
     explicit qx4716fp_plotWindow(int channel, QWidget *parent = nullptr);
+    // A window on data that the caller keeps and feeds, shown as it stands; it must outlive the
+    // window.
+    qx4716fp_plotWindow(int channel, qx4716fp_plotData *data, QWidget *parent = nullptr);
 
     int channel() const { return m_channel; }
 
-    // At Start: forgets the run. With both edges active an interval is half a period, so the
-    // frequency is half the inverse of the mean interval.
+    // At Start: forgets the run (the data's reset) and the figures from the statistics.
     void reset(Mode mode, bool halfPeriods);
-    // Every interval of a batch (seconds), in order.
+    // Feeding the data (see qx4716fp_plotData); addTick also repaints the view shown.
     void addIntervals(const double *values, size_t n);
-    // Pulse-count mode: the pulse counter's latest reading.
     void addPulseCount(double count);
-    // Ends a refresh tick at `secondsSinceStart`: the trend gains the tick's mean interval (or the
-    // latest pulse reading), and the view shown is repainted. A tick without data adds no point.
     void addTick(double secondsSinceStart);
+    // After the data has changed from outside: the views and their summaries again.
+    void refresh();
     // The run's figures from its statistics: the mean and standard deviation of the intervals
     // (marked on the histogram) and the Allan deviation at the factors that have enough intervals.
     void setRunFigures(double mean, double standardDeviation);
@@ -76,11 +72,13 @@ public:
     QComboBox *spanChoice() const { return m_span; }
     QCheckBox *logCountsBox() const { return m_logCounts; }
     QLabel *readoutLabel() const { return m_readout; }
-    const qx2150fp_plotSeries &intervalTrend() const { return m_intervalTrend; }
-    const qx2150fp_plotSeries &frequencyTrend() const { return m_frequencyTrend; }
-    const qx2150fp_histogram &histogram() const { return m_histogram; }
+    const qx2150fp_plotSeries &intervalTrend() const { return m_data->intervalTrend(); }
+    const qx2150fp_plotSeries &frequencyTrend() const { return m_data->frequencyTrend(); }
+    const qx2150fp_histogram &histogram() const { return m_data->histogram(); }
 
 private:
+    // The controls and axes for the data's mode, with the figures from the statistics forgotten.
+    void showNewRun();
     QWidget *buildTrendPage();
     QWidget *buildHistogramPage();
     QWidget *buildAllanPage();
@@ -91,22 +89,12 @@ private:
     qx2150fp_plotWidget *currentPlot() const;
 
     int m_channel;
-    Mode m_mode = Mode::Intervals;
-    bool m_halfPeriods = false;
-
-    qx2150fp_plotSeries m_intervalTrend{recentTicks};
-    qx2150fp_plotSeries m_frequencyTrend{recentTicks};
-    qx2150fp_histogram m_histogram{1000};
+    std::unique_ptr<qx4716fp_plotData> m_ownData; // only without the caller's data
+    qx4716fp_plotData *m_data;
     QVector<AllanPoint> m_allan;
     double m_allanMean = 0;
     double m_runMean = 0, m_runSigma = 0;
     bool m_haveRunFigures = false;
-
-    // The tick being gathered.
-    double m_tickSum = 0;
-    size_t m_tickCount = 0;
-    double m_lastValue = 0;
-    bool m_havePulse = false;
 
     QTabWidget *m_tabs = nullptr;
     qx2150fp_plotWidget *m_plots[3] = {};

@@ -1,7 +1,9 @@
-// A self-ranging histogram: binning in four lanes, and re-binning by doubling the bin width.
+// A self-ranging histogram: binning in four lanes, re-binning by doubling the bin width, and bins
+// aligned with the grid the first values lie on.
 #include "qx2150fp_histogram.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 qx2150fp_histogram::qx2150fp_histogram(int binCount)
@@ -13,8 +15,54 @@ qx2150fp_histogram::qx2150fp_histogram(int binCount)
 void qx2150fp_histogram::clear()
 {
     std::fill(m_counts.begin(), m_counts.end(), 0);
-    m_lower = m_width = m_inverseWidth = 0;
+    m_lower = m_width = m_inverseWidth = m_quantum = 0;
     m_total = m_ignored = 0;
+}
+
+double qx2150fp_histogram::gridStep(const double *values, size_t n, double lo, double hi)
+{
+    // The step is a divisor of the smallest gap between distinct values of a sample: a few
+    // hundred values are enough for a gap of one or a few steps whenever bins of a few steps
+    // (where a comb shows) are coming.
+    std::array<double, 512> sample;
+    size_t taken = 0;
+    for (size_t i = 0; i < n && taken < sample.size(); ++i) {
+        if (std::isfinite(values[i]))
+            sample[taken++] = values[i];
+    }
+    // Too few values would find a step in anything.
+    const double span = hi - lo;
+    if (taken < 8 || !(span > 0))
+        return 0;
+    std::sort(sample.begin(), sample.begin() + ptrdiff_t(taken));
+    const double same = std::max(std::fabs(lo), std::fabs(hi)) * 1e-12;
+    double gap = 0;
+    for (size_t i = 1; i < taken; ++i) {
+        const double d = sample[i] - sample[i - 1];
+        if (d > same && (gap == 0 || d < gap))
+            gap = d;
+    }
+    if (!(gap > 0))
+        return 0;
+    // Counted in steps from the smallest value; a thousandth of a step tells rounding from an
+    // offset only while span / step stays far within a double's precision.
+    constexpr double offGrid = 1e-3, mostSteps = 1e8;
+    for (int k = 1; k <= 16; ++k) {
+        const double steps = std::nearbyint(span / (gap / k));
+        if (steps > mostSteps)
+            return 0;
+        // From the span, exact to the rounding of two values, rather than from one difference.
+        const double step = span / steps;
+        const double inverse = 1 / step;
+        bool onGrid = true;
+        for (size_t i = 0; i < n && onGrid; ++i) {
+            const double t = (values[i] - lo) * inverse;
+            onGrid = !std::isfinite(values[i]) || std::fabs(t - std::nearbyint(t)) <= offGrid;
+        }
+        if (onGrid)
+            return step;
+    }
+    return 0;
 }
 
 void qx2150fp_histogram::startRange(const double *values, size_t n)
@@ -34,7 +82,18 @@ void qx2150fp_histogram::startRange(const double *values, size_t n)
     if (!(span > 0))
         span = lo != 0 ? std::fabs(lo) * 1e-6 : 1e-9;
     // A tenth of the span spare at either end, so that the next values rarely re-bin at once.
-    const double width = std::exp2(std::ceil(std::log2(span * 1.2 / m_binCount)));
+    const double least = span * 1.2 / m_binCount;
+    const double step = gridStep(values, n, lo, hi);
+    if (step > 0) {
+        // Doubling keeps the width a whole number of steps and the edges halfway between.
+        const double width = std::max(1.0, std::ceil(least / step * (1 - 1e-9))) * step;
+        m_quantum = step;
+        m_width = width;
+        m_inverseWidth = 1 / width;
+        m_lower = lo + (std::floor(-0.1 * span / step) - 0.5) * step;
+        return;
+    }
+    const double width = std::exp2(std::ceil(std::log2(least)));
     if (!std::isfinite(width) || !(width > 0))
         return;
     m_width = width;

@@ -1,5 +1,6 @@
-// Times what an open plot window adds to counting: binning eight full channel buffers into eight
-// histograms against the panel's interval scan over the same buffers in the same run, and one
+// Times what the plots add to counting: feeding eight full channel buffers into the channels' plot
+// data (histogram and trend, as the panel does for every enabled channel from Start) against the
+// panel's interval scan over the same buffers in the same run, and one
 // repaint of the trend (12000 ticks) and of the histogram (1000 bins) at 1200 x 500 pixels.
 //
 //   bench_plots [rounds]
@@ -19,6 +20,7 @@
 #include "qx2150fp_plotWidget.h"
 #include "qx4716.h"
 #include "qx4716fp_intervalScan.h"
+#include "qx4716fp_plotData.h"
 
 namespace {
 
@@ -31,10 +33,15 @@ void binningAgainstScan(const char *name, const Buffers &buffers, int rounds)
 {
     using clock = std::chrono::steady_clock;
     const uint32_t perChannel = uint32_t(buffers[0].size());
-    std::vector<qx2150fp_histogram> histograms(buffers.size());
-    // The first batch sets each histogram's range, as the first read of a run does.
-    for (size_t c = 0; c < buffers.size(); ++c)
-        histograms[c].add(buffers[c].data(), buffers[c].size());
+    std::vector<qx4716fp_plotData> data(buffers.size());
+    // The first batch sets each histogram's range (and looks for a grid), as the first read of a
+    // run does.
+    const auto first = clock::now();
+    for (size_t c = 0; c < buffers.size(); ++c) {
+        data[c].reset(qx4716fp_plotData::Mode::Intervals, false);
+        data[c].addIntervals(buffers[c].data(), buffers[c].size());
+    }
+    const double firstNs = std::chrono::duration<double, std::nano>(clock::now() - first).count();
 
     std::vector<double> scanNs, binNs;
     volatile double sink = 0;
@@ -44,10 +51,14 @@ void binningAgainstScan(const char *name, const Buffers &buffers, int rounds)
             const auto t0 = clock::now();
             double s = 0;
             for (size_t c = 0; c < buffers.size(); ++c) {
-                if (scanFirst)
+                if (scanFirst) {
                     s += qx4716fp_intervalScan::scan(buffers[c].data(), perChannel, perChannel).sum;
-                else
-                    s += histograms[c].add(buffers[c].data(), perChannel);
+                } else {
+                    // A batch and its tick: the histogram and a trend point.
+                    data[c].addIntervals(buffers[c].data(), perChannel);
+                    data[c].endTick(0.05 * (r + 1));
+                    s += data[c].lastValue();
+                }
             }
             const double ns = std::chrono::duration<double, std::nano>(clock::now() - t0).count();
             (scanFirst ? scanNs : binNs).push_back(ns);
@@ -61,6 +72,8 @@ void binningAgainstScan(const char *name, const Buffers &buffers, int rounds)
     std::printf("  scan   : %10.1f us  (%.3f ns/value)\n", scan / 1e3, scan / values);
     std::printf("  binning: %10.1f us  (%.3f ns/value)\n", bin / 1e3, bin / values);
     std::printf("  ratio binning/scan: %.3f\n", bin / scan);
+    std::printf("  first batch, once a run: %.1f us (grid step %g s)\n", firstNs / 1e3,
+                data[0].histogram().quantum());
 }
 
 // Median microseconds of one synchronous repaint of a shown widget.
@@ -92,6 +105,12 @@ int main(int argc, char **argv)
         std::generate(b.begin(), b.end(), [&] { return jitter(random); });
     binningAgainstScan("uniform intervals 1 us to 4 ms", wide, rounds);
     binningAgainstScan("steady 1 MHz, 0.1 % jitter", steady, rounds);
+    // As the simulated card reads: whole 10 ns ticks, here spread evenly over 2500 of them.
+    Buffers ticks(channelbuffers::channels, std::vector<double>(channelbuffers::perChannel));
+    std::uniform_int_distribution<int> tick(100, 2599);
+    for (auto &b : ticks)
+        std::generate(b.begin(), b.end(), [&] { return tick(random) * 10e-9; });
+    binningAgainstScan("10 ns ticks, 1 us to 26 us", ticks, rounds);
 
     qx2150fp_plotSeries series;
     for (int i = 0; i < 12000; ++i)

@@ -1,6 +1,6 @@
 // The panel feeding its plot windows from the simulated card: every interval of the channel's
 // batches into the histogram, a trend point per tick, a new start that begins again, and a window
-// made mid-run.
+// opened mid-run that shows the run from Start.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -22,6 +22,7 @@ class tst_panelplots : public QObject
 private slots:
     void init() { qxsim::reset(); }
     void cleanup() { m_counting.close(); }
+    void exactBatches_data();
     void exactBatches();
     void followsASimulatedSignal();
 
@@ -35,18 +36,27 @@ private:
     CountingPanel m_counting;
 };
 
+void tst_panelplots::exactBatches_data()
+{
+    QTest::addColumn<bool>("openedFirst");
+    QTest::newRow("window open before Start") << true;
+    QTest::newRow("window opened after the batches shows them all") << false;
+}
+
 void tst_panelplots::exactBatches()
 {
+    QFETCH(bool, openedFirst);
     m_counting.openCard();
     qx4716fp_App *panel = m_counting.panel.get();
     panel->m_cfgdlg->chenable[2]->setChecked(true);
     QCOMPARE(panel->plotWindow(2), nullptr);
-    // The overview asks for a channel's plot when its row is activated.
-    emit panel->m_overview->plotRequested(2);
-    qx4716fp_plotWindow *window = panel->plotWindow(2);
-    QVERIFY(window && window->isVisible());
-    QCOMPARE(panel->showPlot(2), window); // one window per channel
-    QCOMPARE(panel->showPlot(8), nullptr);
+    const auto open = [panel] {
+        // The overview asks for a channel's plot when its row is activated.
+        emit panel->m_overview->plotRequested(2);
+        qx4716fp_plotWindow *made = panel->plotWindow(2);
+        return made && made->isVisible() ? made : nullptr;
+    };
+    qx4716fp_plotWindow *window = openedFirst ? open() : nullptr;
 
     m_counting.clickStart();
     qxsim::queueIntervals(m_counting.vi, 3, {0.010, 0.020, 0.030});
@@ -55,9 +65,16 @@ void tst_panelplots::exactBatches()
     qxsim::queueIntervals(m_counting.vi, 3, {0.004, 0.004});
     tickWith(2);
     tickWith(0);
+    if (!openedFirst)
+        window = open();
+    QVERIFY(window);
+    QCOMPARE(panel->showPlot(2), window); // one window per channel
+    QCOMPARE(panel->showPlot(8), nullptr);
 
-    // Only channel 3's intervals, every one of them; a point per tick that brought data.
+    // Only channel 3's intervals, every one of them since Start; a point per tick that brought
+    // data, the first from the first tick.
     QCOMPARE(window->histogram().total(), uint64_t(5));
+    QCOMPARE(window->histogram().total(), panel->m_totalCount[2]);
     QCOMPARE(window->intervalTrend().count(), uint64_t(2));
     QCOMPARE(window->intervalTrend().recent(0).yFirst, 0.020);
     QCOMPARE(window->intervalTrend().recent(1).yFirst, 0.004);
@@ -89,15 +106,17 @@ void tst_panelplots::followsASimulatedSignal()
     panel->m_cfgdlg->edges[1]->setCurrentIndex(2);
     m_counting.clickStart();
     m_counting.run(1.0);
-    // Made while counting: from then on it sees every interval, with the time since Start.
+    // Made while counting: it shows every interval since Start, with the time since Start.
     qx4716fp_plotWindow *window = panel->showPlot(1);
-    const uint64_t before = panel->m_totalCount[1];
+    QCOMPARE(window->histogram().total(), panel->m_totalCount[1]);
     m_counting.run(1.0);
 
-    QCOMPARE(window->histogram().total(), panel->m_totalCount[1] - before);
-    QVERIFY(window->histogram().total() > 10000);
+    QCOMPARE(window->histogram().total(), panel->m_totalCount[1]);
+    QVERIFY(window->histogram().total() > 20000);
+    // The card rounds every interval to its 10 ns time base; the bins follow that grid.
+    QVERIFY(std::fabs(window->histogram().quantum() / 10e-9 - 1) < 1e-6);
     const auto &trend = window->frequencyTrend();
-    QVERIFY(trend.count() >= 15);
+    QVERIFY(trend.count() >= 30);
     QVERIFY(std::fabs(trend.mean() / 20000 - 1) < 1e-3);
     // Seconds since Start (real time, which the virtual clock leaves short), in order.
     QVERIFY(trend.firstX() > 0 && trend.lastX() > trend.firstX());

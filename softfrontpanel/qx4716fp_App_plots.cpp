@@ -37,10 +37,10 @@ qx4716fp_plotWindow *qx4716fp_App::showPlot(int channel)
     if (channel < 0 || channel >= channelCount)
         return nullptr;
     qx4716fp_plotWindow *&window = m_plotWindows[channel];
-    if (!window) {
+    if (!window)
         window = new qx4716fp_plotWindow(channel, &m_plotData[channel], this);
-        window->setStatistics(m_statistics[channel]);
-    }
+    // The ticks draw only the windows on the screen: a closed one catches up here.
+    window->refresh(m_statistics[channel]);
     window->show();
     window->raise();
     window->activateWindow();
@@ -79,9 +79,7 @@ void qx4716fp_App::tickPlots()
     const double seconds = double(m_runClock.nsecsElapsed()) / 1e9;
     for (int i = 0; i < channelCount; ++i) {
         m_plotData[i].endTick(seconds);
-        if (!m_plotWindows[i])
-            continue;
-        m_plotWindows[i]->setStatistics(m_statistics[i]);
-        m_plotWindows[i]->refresh();
+        if (m_plotWindows[i] && m_plotWindows[i]->isVisible())
+            m_plotWindows[i]->refresh(m_statistics[i]);
     }
 }

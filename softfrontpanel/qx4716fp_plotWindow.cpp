@@ -205,16 +205,41 @@ void qx4716fp_plotWindow::refresh()
     updateSummaries();
 }
 
+void qx4716fp_plotWindow::refresh(const qx4716fp_channelStatistics &statistics)
+{
+    takeStatistics(statistics);
+    refresh();
+}
+
 void qx4716fp_plotWindow::setRunFigures(double mean, double standardDeviation)
 {
-    m_runMean = mean;
-    m_runSigma = standardDeviation;
-    m_haveRunFigures = true;
+    takeRunFigures(mean, standardDeviation);
     showHistogram();
     updateSummaries();
 }
 
 void qx4716fp_plotWindow::setAllanDeviation(QVector<AllanPoint> points, double meanInterval)
+{
+    takeAllanDeviation(std::move(points), meanInterval);
+    updateSummaries();
+}
+
+void qx4716fp_plotWindow::setStatistics(const qx4716fp_channelStatistics &statistics)
+{
+    if (!takeStatistics(statistics))
+        return;
+    showHistogram();
+    updateSummaries();
+}
+
+void qx4716fp_plotWindow::takeRunFigures(double mean, double standardDeviation)
+{
+    m_runMean = mean;
+    m_runSigma = standardDeviation;
+    m_haveRunFigures = true;
+}
+
+void qx4716fp_plotWindow::takeAllanDeviation(QVector<AllanPoint> points, double meanInterval)
 {
     m_allan = std::move(points);
     m_allanMean = meanInterval;
@@ -225,22 +250,22 @@ void qx4716fp_plotWindow::setAllanDeviation(QVector<AllanPoint> points, double m
     plot->setSecondaryAxis(QStringLiteral("Relative \u03c3(\u03c4)"), QString(),
                            meanInterval > 0 ? 1 / meanInterval : 0.0);
     plot->showPoints(std::move(shown));
-    updateSummaries();
 }
 
-void qx4716fp_plotWindow::setStatistics(const qx4716fp_channelStatistics &statistics)
+bool qx4716fp_plotWindow::takeStatistics(const qx4716fp_channelStatistics &statistics)
 {
     if (statistics.count() == 0)
-        return;
-    setRunFigures(statistics.mean(), statistics.standardDeviation());
+        return false;
+    takeRunFigures(statistics.mean(), statistics.standardDeviation());
     if (m_data->mode() == Mode::Pulses)
-        return;
+        return true;
     QVector<AllanPoint> points;
     for (int k = 0; k < qx4716fp_channelStatistics::allanFactorCount; ++k) {
         if (statistics.hasAllanDeviation(k))
             points.append({statistics.allanTau(k), statistics.allanDeviation(k)});
     }
-    setAllanDeviation(std::move(points), statistics.mean());
+    takeAllanDeviation(std::move(points), statistics.mean());
+    return true;
 }
 
 void qx4716fp_plotWindow::showTrend()

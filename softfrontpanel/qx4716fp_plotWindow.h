@@ -64,6 +64,9 @@ public:
     void setAllanDeviation(QVector<AllanPoint> points, double meanInterval);
     // Both from the channel's statistics; factors with too few intervals so far are left out.
     void setStatistics(const qx4716fp_channelStatistics &statistics);
+    // After the data and the statistics have changed: the figures from the statistics, then the
+    // views and their summaries, each drawn and worded once.
+    void refresh(const qx4716fp_channelStatistics &statistics);
 
     // For tests and the panel: the parts of the window.
     qx2150fp_plotWidget *plot(View view) const { return m_plots[view]; }
@@ -86,6 +89,11 @@ private:
     void showTrend();
     void showHistogram();
     void updateSummaries();
+    // The figures kept for the views, without drawing them.
+    void takeRunFigures(double mean, double standardDeviation);
+    void takeAllanDeviation(QVector<AllanPoint> points, double meanInterval);
+    // Both from the statistics; false when they hold no value yet and nothing was taken.
+    bool takeStatistics(const qx4716fp_channelStatistics &statistics);
     qx2150fp_plotWidget *currentPlot() const;
 
     int m_channel;

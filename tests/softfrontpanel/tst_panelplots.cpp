@@ -39,13 +39,18 @@ private:
 void tst_panelplots::exactBatches_data()
 {
     QTest::addColumn<bool>("openedFirst");
-    QTest::newRow("window open before Start") << true;
-    QTest::newRow("window opened after the batches shows them all") << false;
+    QTest::addColumn<bool>("closedBetween");
+    QTest::newRow("window open before Start") << true << false;
+    QTest::newRow("window opened after the batches shows them all") << false << false;
+    // A closed window is not drawn on the ticks: opened again, it catches up.
+    QTest::newRow("window closed during the batches shows them all when opened again")
+        << true << true;
 }
 
 void tst_panelplots::exactBatches()
 {
     QFETCH(bool, openedFirst);
+    QFETCH(bool, closedBetween);
     m_counting.openCard();
     qx4716fp_App *panel = m_counting.panel.get();
     panel->m_cfgdlg->chenable[2]->setChecked(true);
@@ -62,10 +67,14 @@ void tst_panelplots::exactBatches()
     qxsim::queueIntervals(m_counting.vi, 3, {0.010, 0.020, 0.030});
     qxsim::queueIntervals(m_counting.vi, 1, {0.5});
     tickWith(3);
+    if (closedBetween) {
+        QVERIFY(window);
+        window->close();
+    }
     qxsim::queueIntervals(m_counting.vi, 3, {0.004, 0.004});
     tickWith(2);
     tickWith(0);
-    if (!openedFirst)
+    if (!openedFirst || closedBetween)
         window = open();
     QVERIFY(window);
     QCOMPARE(panel->showPlot(2), window); // one window per channel

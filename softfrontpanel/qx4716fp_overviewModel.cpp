@@ -22,6 +22,43 @@ QString allanTitle(int k)
     return QStringLiteral("\u03c3(%1)").arg(Statistics::allanFactors[size_t(k)]);
 }
 
+// A column's heading, its heading over pulse readings where it differs, and its quantity in words.
+struct ColumnWords
+{
+    QString header;
+    QString readingsHeader;
+    QString quantity;
+};
+
+// The words of every column, indexed by column.
+const std::array<ColumnWords, qx4716fp_overviewModel::ColumnCount> &columnWords()
+{
+    using Model = qx4716fp_overviewModel;
+    static const auto words = [] {
+        std::array<ColumnWords, Model::ColumnCount> w;
+        w[Model::Count] = {QStringLiteral("Count"), QStringLiteral("Readings"),
+                           QStringLiteral("count")};
+        w[Model::MeanInterval] = {QStringLiteral("Mean interval"), QStringLiteral("Mean reading"),
+                                  QStringLiteral("mean")};
+        w[Model::MeanFrequency] = {
+            QStringLiteral("Mean frequency"), {}, QStringLiteral("mean frequency")};
+        w[Model::Deviation] = {QStringLiteral("\u03c3"), {}, QStringLiteral("standard deviation")};
+        w[Model::PeakToPeak] = {QStringLiteral("Peak-to-peak"), {}, QStringLiteral("peak-to-peak")};
+        for (int k = 0; k < Model::allanCount; ++k) {
+            const int m = Statistics::allanFactors[size_t(k)];
+            w[size_t(Model::FirstAllan + k)] = {
+                allanTitle(k), {}, QStringLiteral("Allan deviation at m = %1").arg(m)};
+            w[size_t(Model::FirstRelative + k)] = {
+                allanTitle(k) + QStringLiteral("/mean"),
+                {},
+                QStringLiteral("relative Allan deviation at m = %1").arg(m)};
+        }
+        w[Model::Note] = {QStringLiteral("Note"), {}, QStringLiteral("note")};
+        return w;
+    }();
+    return words;
+}
+
 // Pulse readings are plain numbers.
 QString formatReading(double value)
 {
@@ -57,29 +94,7 @@ QString qx4716fp_overviewModel::restartNote(const QDateTime &when)
 
 QString qx4716fp_overviewModel::quantityName(int column)
 {
-    switch (column) {
-    case Count:
-        return QStringLiteral("count");
-    case MeanInterval:
-        return QStringLiteral("mean");
-    case MeanFrequency:
-        return QStringLiteral("mean frequency");
-    case Deviation:
-        return QStringLiteral("standard deviation");
-    case PeakToPeak:
-        return QStringLiteral("peak-to-peak");
-    case Note:
-        return QStringLiteral("note");
-    default:
-        break;
-    }
-    if (column >= FirstAllan && column < FirstAllan + allanCount)
-        return QStringLiteral("Allan deviation at m = %1")
-            .arg(Statistics::allanFactors[size_t(column - FirstAllan)]);
-    if (column >= FirstRelative && column < FirstRelative + allanCount)
-        return QStringLiteral("relative Allan deviation at m = %1")
-            .arg(Statistics::allanFactors[size_t(column - FirstRelative)]);
-    return QString();
+    return column >= 0 && column < ColumnCount ? columnWords()[size_t(column)].quantity : QString();
 }
 
 qx4716fp_overviewModel::Source qx4716fp_overviewModel::sourceOf(const Channel &channel)
@@ -202,8 +217,10 @@ QVariant qx4716fp_overviewModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const Row &row = m_rows[index.row()];
     const QString &text = row.texts[index.column()];
-    const QString cell =
-        QStringLiteral("Ch%1 %2").arg(row.channel + 1).arg(quantityName(index.column()));
+    // Made only when asked for: the view asks every cell for a dozen roles on every repaint.
+    const auto cell = [&] {
+        return QStringLiteral("Ch%1 %2").arg(row.channel + 1).arg(quantityName(index.column()));
+    };
     switch (role) {
     case Qt::DisplayRole:
         return text;
@@ -214,10 +231,10 @@ QVariant qx4716fp_overviewModel::data(const QModelIndex &index, int role) const
                                       : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::AccessibleTextRole:
         // Read out as "Ch3 standard deviation: 1.000 ps"; "no figure" for the dash.
-        return cell + QStringLiteral(": ") +
+        return cell() + QStringLiteral(": ") +
                (text == noFigure ? QStringLiteral("no figure") : text);
     case Qt::AccessibleDescriptionRole:
-        return cell;
+        return cell();
     default:
         return QVariant();
     }
@@ -232,27 +249,10 @@ QVariant qx4716fp_overviewModel::headerData(int section, Qt::Orientation orienta
         const int channel = channelOfRow(section);
         return channel < 0 ? QVariant() : QVariant(QStringLiteral("Ch%1").arg(channel + 1));
     }
-    switch (section) {
-    case Count:
-        return m_pulseReadings ? QStringLiteral("Readings") : QStringLiteral("Count");
-    case MeanInterval:
-        return m_pulseReadings ? QStringLiteral("Mean reading") : QStringLiteral("Mean interval");
-    case MeanFrequency:
-        return QStringLiteral("Mean frequency");
-    case Deviation:
-        return QStringLiteral("\u03c3");
-    case PeakToPeak:
-        return QStringLiteral("Peak-to-peak");
-    case Note:
-        return QStringLiteral("Note");
-    default:
-        break;
-    }
-    if (section >= FirstAllan && section < FirstAllan + allanCount)
-        return allanTitle(section - FirstAllan);
-    if (section >= FirstRelative && section < FirstRelative + allanCount)
-        return allanTitle(section - FirstRelative) + QStringLiteral("/mean");
-    return QVariant();
+    if (section < 0 || section >= ColumnCount)
+        return QVariant();
+    const ColumnWords &words = columnWords()[size_t(section)];
+    return m_pulseReadings && !words.readingsHeader.isEmpty() ? words.readingsHeader : words.header;
 }
 
 QString qx4716fp_overviewModel::tabSeparated(const QModelIndexList &cells) const

@@ -29,9 +29,6 @@ constexpr int drainIterations = 1000;
 
 constexpr int tickMilliseconds = 50;
 
-// Gate source entries from this index on are the internal gates, whose length is the width.
-constexpr int firstInternalGate = 3;
-
 } // namespace
 
 void QX_CALL measure_callback(ViSession, void *userData)
@@ -147,11 +144,11 @@ void qx4716fp_App::endRun(qx4716fp_runReport::Ending ending, const QString &deta
     if (!m_runOpen)
         return;
     m_runOpen = false;
-    const int gate = m_cfgdlg->gatesource->currentIndex();
     m_runReport.ending = ending;
     m_runReport.at = QTime::currentTime();
     m_runReport.seconds = double(m_runClock.elapsed()) / 1000;
-    m_runReport.internalGate = gate >= firstInternalGate;
+    m_runReport.internalGate =
+        qx4716_isInternalGate(gateModeFor(m_cfgdlg->gatesource->currentIndex()));
     m_runReport.gateWidth = m_cfgdlg->width->value();
     m_runReport.errorFlags = m_errorFlags;
     m_runReport.detail = detail;
@@ -160,9 +157,9 @@ void qx4716fp_App::endRun(qx4716fp_runReport::Ending ending, const QString &deta
 
 void qx4716fp_App::showRunLine()
 {
-    const int gate = m_cfgdlg->gatesource->currentIndex();
     const bool counting = m_runOpen && m_startButton->isChecked() &&
-                          m_daqState == qx4716_DAQSTATE_COUNTING && gate >= firstInternalGate;
+                          m_daqState == qx4716_DAQSTATE_COUNTING &&
+                          qx4716_isInternalGate(gateModeFor(m_cfgdlg->gatesource->currentIndex()));
     if (!counting) {
         m_lastRun->setText(m_runReport.text());
         return;

@@ -67,8 +67,11 @@ void tst_panelkeys::keysPressTheButtons()
     QTest::keyClick(&panel, Qt::Key_F6);
     QTRY_COMPARE(journalCount("qx4716_softTrigger"), 1);
 
-    // While counting the configuration button is disabled, and with it its key.
+    // While counting the configuration button is disabled, and with it its key: the key would
+    // press the button at once, before its click.
     QVERIFY(!panel.m_configButton->isEnabled());
+    QTest::keyClick(&panel, Qt::Key_Comma, Qt::ControlModifier);
+    QVERIFY(!panel.m_configButton->isDown());
 
     QTest::keyClick(&panel, Qt::Key_F5);
     QTRY_VERIFY(!panel.m_startButton->isChecked());
@@ -83,6 +86,7 @@ void tst_panelkeys::keysPressTheButtons()
         }
     });
     QTest::keyClick(&panel, Qt::Key_Comma, Qt::ControlModifier);
+    QVERIFY(panel.m_configButton->isDown());
     QTRY_VERIFY(configShown);
     QCOMPARE(answerer.unexpected(), 0);
 

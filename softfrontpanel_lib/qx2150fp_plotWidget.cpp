@@ -499,16 +499,16 @@ void qx2150fp_plotWidget::drawHistogram(QImage &layer, const Frame &f) const
     const QRectF &r = f.plot;
     const int columns = std::max(1, int(r.width()));
     std::vector<uint64_t> tallest(size_t(columns), 0);
-    const std::vector<uint64_t> counts = m_histogram->counts();
-    for (int b = 0; b < int(counts.size()); ++b) {
-        if (!counts[size_t(b)])
+    for (int b = 0; b < m_histogram->binCount(); ++b) {
+        const uint64_t count = m_histogram->binValue(b);
+        if (!count)
             continue;
         const double x0 = f.x.toPixel(m_histogram->binLower(b), 0, r.width());
         const double x1 = f.x.toPixel(m_histogram->binLower(b + 1), 0, r.width());
         const int c0 = std::clamp(int(std::floor(x0)), 0, columns - 1);
         const int c1 = std::clamp(int(std::ceil(x1)) - 1, c0, columns - 1);
         for (int c = c0; c <= c1; ++c)
-            tallest[size_t(c)] = std::max(tallest[size_t(c)], counts[size_t(b)]);
+            tallest[size_t(c)] = std::max(tallest[size_t(c)], count);
     }
     const QRgb colour = palette().color(QPalette::Highlight).rgb();
     auto *pixels = reinterpret_cast<QRgb *>(layer.bits());

@@ -235,12 +235,20 @@ void qx2150fp_plotWidget::fitRanges(Frame &f) const
         else
             xs.take(m.value, xScale);
     f.x.setRange(xs.lo, xs.hi);
-    // Points and bars keep off the frame; a trend runs from edge to edge.
-    if (m_content != Content::Series)
+    // Points and bars keep off the frame; a trend runs from edge to edge. The series' values come
+    // from its pixel columns, known once the plot's width is.
+    if (m_content != Content::Series) {
         fit(f.x, xs, true);
-    // The series' values come from its pixel columns, known once the plot's width is.
-    if (m_content != Content::Series)
         fit(f.y, ys, padY);
+    }
+}
+
+std::vector<qx2150fp_plotSeries::Column> qx2150fp_plotWidget::seriesColumns(const Frame &f,
+                                                                            int columns) const
+{
+    return m_span == SeriesSpan::Recent
+               ? m_series->recentColumns(f.x.lower(), f.x.upper(), columns)
+               : m_series->historyColumns(f.x.lower(), f.x.upper(), columns);
 }
 
 qx2150fp_plotWidget::Frame qx2150fp_plotWidget::layout(const QSize &size) const
@@ -257,9 +265,7 @@ qx2150fp_plotWidget::Frame qx2150fp_plotWidget::layout(const QSize &size) const
         // The width is only known after the y labels; the last paint's width (or a guess) is
         // enough to find the columns' extremes, and most often is the width.
         const int guess = m_lastColumns > 0 ? m_lastColumns : std::max(1, size.width() - 10 * line);
-        f.columns = m_span == SeriesSpan::Recent
-                        ? m_series->recentColumns(f.x.lower(), f.x.upper(), guess)
-                        : m_series->historyColumns(f.x.lower(), f.x.upper(), guess);
+        f.columns = seriesColumns(f, guess);
         Extent ys;
         for (const auto &c : f.columns) {
             if (c.count) {
@@ -306,9 +312,7 @@ qx2150fp_plotWidget::Frame qx2150fp_plotWidget::layout(const QSize &size) const
     const int columns = std::max(1, int(f.plot.width()));
     m_lastColumns = columns;
     if (!f.empty && m_content == Content::Series && int(f.columns.size()) != columns) {
-        f.columns = m_span == SeriesSpan::Recent
-                        ? m_series->recentColumns(f.x.lower(), f.x.upper(), columns)
-                        : m_series->historyColumns(f.x.lower(), f.x.upper(), columns);
+        f.columns = seriesColumns(f, columns);
     }
     return f;
 }

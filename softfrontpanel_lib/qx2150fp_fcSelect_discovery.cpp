@@ -261,9 +261,8 @@ SearchTree searchResources(QWidget *dialogParent, const QString &modelText, qx21
 {
     const qsizetype n = found.size();
     std::vector<getResourceInfo_params_t> work(static_cast<size_t>(n));
-    // Only the records still to be queried go to the map: finished ones in between would let it
-    // hand out blocks of two records to a thread, which then queries two slow resources one after
-    // the other.
+    // Only the records still to be queried go to the pool's tasks, which take them in turn; the
+    // others are finished here.
     QList<getResourceInfo_params_t *> workPointers;
     workPointers.reserve(n);
     int alreadyDone = 0;

@@ -236,6 +236,8 @@ int qx2150fp_histogram::lastOccupied() const
 
 uint64_t qx2150fp_histogram::largestBin() const
 {
-    const std::vector<uint64_t> c = counts();
-    return c.empty() ? 0 : *std::max_element(c.begin(), c.end());
+    uint64_t largest = 0;
+    for (int b = 0; b < m_binCount; ++b)
+        largest = std::max(largest, binValue(b));
+    return largest;
 }

@@ -235,12 +235,20 @@ void qx2150fp_plotWidget::fitRanges(Frame &f) const
         else
             xs.take(m.value, xScale);
     f.x.setRange(xs.lo, xs.hi);
-    // Points and bars keep off the frame; a trend runs from edge to edge.
-    if (m_content != Content::Series)
+    // Points and bars keep off the frame; a trend runs from edge to edge. The series' values come
+    // from its pixel columns, known once the plot's width is.
+    if (m_content != Content::Series) {
         fit(f.x, xs, true);
-    // The series' values come from its pixel columns, known once the plot's width is.
-    if (m_content != Content::Series)
         fit(f.y, ys, padY);
+    }
+}
+
+std::vector<qx2150fp_plotSeries::Column> qx2150fp_plotWidget::seriesColumns(const Frame &f,
+                                                                            int columns) const
+{
+    return m_span == SeriesSpan::Recent
+               ? m_series->recentColumns(f.x.lower(), f.x.upper(), columns)
+               : m_series->historyColumns(f.x.lower(), f.x.upper(), columns);
 }
 
 qx2150fp_plotWidget::Frame qx2150fp_plotWidget::layout(const QSize &size) const
@@ -257,9 +265,7 @@ qx2150fp_plotWidget::Frame qx2150fp_plotWidget::layout(const QSize &size) const
         // The width is only known after the y labels; the last paint's width (or a guess) is
         // enough to find the columns' extremes, and most often is the width.
         const int guess = m_lastColumns > 0 ? m_lastColumns : std::max(1, size.width() - 10 * line);
-        f.columns = m_span == SeriesSpan::Recent
-                        ? m_series->recentColumns(f.x.lower(), f.x.upper(), guess)
-                        : m_series->historyColumns(f.x.lower(), f.x.upper(), guess);
+        f.columns = seriesColumns(f, guess);
         Extent ys;
         for (const auto &c : f.columns) {
             if (c.count) {
@@ -306,9 +312,7 @@ qx2150fp_plotWidget::Frame qx2150fp_plotWidget::layout(const QSize &size) const
     const int columns = std::max(1, int(f.plot.width()));
     m_lastColumns = columns;
     if (!f.empty && m_content == Content::Series && int(f.columns.size()) != columns) {
-        f.columns = m_span == SeriesSpan::Recent
-                        ? m_series->recentColumns(f.x.lower(), f.x.upper(), columns)
-                        : m_series->historyColumns(f.x.lower(), f.x.upper(), columns);
+        f.columns = seriesColumns(f, columns);
     }
     return f;
 }
@@ -499,16 +503,16 @@ void qx2150fp_plotWidget::drawHistogram(QImage &layer, const Frame &f) const
     const QRectF &r = f.plot;
     const int columns = std::max(1, int(r.width()));
     std::vector<uint64_t> tallest(size_t(columns), 0);
-    const std::vector<uint64_t> counts = m_histogram->counts();
-    for (int b = 0; b < int(counts.size()); ++b) {
-        if (!counts[size_t(b)])
+    for (int b = 0; b < m_histogram->binCount(); ++b) {
+        const uint64_t count = m_histogram->binValue(b);
+        if (!count)
             continue;
         const double x0 = f.x.toPixel(m_histogram->binLower(b), 0, r.width());
         const double x1 = f.x.toPixel(m_histogram->binLower(b + 1), 0, r.width());
         const int c0 = std::clamp(int(std::floor(x0)), 0, columns - 1);
         const int c1 = std::clamp(int(std::ceil(x1)) - 1, c0, columns - 1);
         for (int c = c0; c <= c1; ++c)
-            tallest[size_t(c)] = std::max(tallest[size_t(c)], counts[size_t(b)]);
+            tallest[size_t(c)] = std::max(tallest[size_t(c)], count);
     }
     const QRgb colour = palette().color(QPalette::Highlight).rgb();
     auto *pixels = reinterpret_cast<QRgb *>(layer.bits());

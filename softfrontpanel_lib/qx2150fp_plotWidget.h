@@ -122,6 +122,8 @@ private:
 
     Frame layout(const QSize &size) const;
     void fitRanges(Frame &frame) const;
+    // The shown span of the series in `columns` pixel columns across the frame's x range.
+    std::vector<qx2150fp_plotSeries::Column> seriesColumns(const Frame &frame, int columns) const;
     void draw(QPainter &painter, const QSize &size) const;
     // The plot area as an opaque picture of its own: background, grid, and the series' columns or
     // the histogram's bars written pixel by pixel, which costs less than drawing them as lines.

@@ -1,7 +1,6 @@
 // Times the panel's interval scan over eight full channel buffers against a plain
 // minimum/maximum/sum loop in the same run, and prints both and their ratio.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -32,34 +31,31 @@ struct Plain
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
+    const int rounds = channelbuffers::roundsAsked(argc, argv);
     using channelbuffers::channels;
     using channelbuffers::median;
     using channelbuffers::perChannel;
     const std::vector<std::vector<double>> buffers = channelbuffers::randomIntervals();
 
-    using clock = std::chrono::steady_clock;
-    std::vector<double> scanNs, plainNs;
+    enum
+    {
+        Scan,
+        Plain,
+        KernelCount
+    };
     volatile double sink = 0;
-    for (int r = 0; r < rounds; ++r) {
-        // Alternate which goes first so that neither always finds the caches warm.
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool scanFirst = (r % 2 == 0) == (pass == 0);
-            const auto t0 = clock::now();
-            double s = 0;
-            for (const auto &b : buffers) {
-                if (scanFirst)
-                    s += qx4716fp_intervalScan::scan(b.data(), perChannel, perChannel).sum;
-                else
-                    s += plainLoop(b.data(), perChannel).sum;
-            }
-            const double ns = std::chrono::duration<double, std::nano>(clock::now() - t0).count();
-            (scanFirst ? scanNs : plainNs).push_back(ns);
-            sink = sink + s;
+    const auto times = channelbuffers::timeInTurn(KernelCount, rounds, sink, [&](int kernel, int) {
+        double s = 0;
+        for (const auto &b : buffers) {
+            if (kernel == Scan)
+                s += qx4716fp_intervalScan::scan(b.data(), perChannel, perChannel).sum;
+            else
+                s += plainLoop(b.data(), perChannel).sum;
         }
-    }
+        return s;
+    });
     const double values = double(channels) * perChannel;
-    const double scan = median(scanNs), plain = median(plainNs);
+    const double scan = median(times[Scan]), plain = median(times[Plain]);
     std::printf("interval scan, %d x %u values, median of %d rounds\n", channels, perChannel,
                 rounds);
     std::printf("  scan : %10.1f us  (%.3f ns/value)\n", scan / 1e3, scan / values);

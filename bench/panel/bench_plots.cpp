@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -31,27 +30,29 @@ using Buffers = std::vector<std::vector<double>>;
 // Scan and binning over the same buffers, alternating which goes first; median ns of each.
 void binningAgainstScan(const char *name, const Buffers &buffers, int rounds)
 {
-    using clock = std::chrono::steady_clock;
     const uint32_t perChannel = uint32_t(buffers[0].size());
     std::vector<qx4716fp_plotData> data(buffers.size());
     // The first batch sets each histogram's range (and looks for a grid), as the first read of a
     // run does.
-    const auto first = clock::now();
+    const auto first = channelbuffers::Clock::now();
     for (size_t c = 0; c < buffers.size(); ++c) {
         data[c].reset(qx4716fp_plotData::Mode::Intervals, false);
         data[c].addIntervals(buffers[c].data(), buffers[c].size());
     }
-    const double firstNs = std::chrono::duration<double, std::nano>(clock::now() - first).count();
+    const double firstNs = channelbuffers::nanosecondsSince(first);
 
-    std::vector<double> scanNs, binNs;
+    enum
+    {
+        Scan,
+        Binning,
+        KernelCount
+    };
     volatile double sink = 0;
-    for (int r = 0; r < rounds; ++r) {
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool scanFirst = (r % 2 == 0) == (pass == 0);
-            const auto t0 = clock::now();
+    const auto times =
+        channelbuffers::timeInTurn(KernelCount, rounds, sink, [&](int kernel, int r) {
             double s = 0;
             for (size_t c = 0; c < buffers.size(); ++c) {
-                if (scanFirst) {
+                if (kernel == Scan) {
                     s += qx4716fp_intervalScan::scan(buffers[c].data(), perChannel, perChannel).sum;
                 } else {
                     // A batch and its tick: the histogram and a trend point.
@@ -60,13 +61,10 @@ void binningAgainstScan(const char *name, const Buffers &buffers, int rounds)
                     s += data[c].lastValue();
                 }
             }
-            const double ns = std::chrono::duration<double, std::nano>(clock::now() - t0).count();
-            (scanFirst ? scanNs : binNs).push_back(ns);
-            sink = sink + s;
-        }
-    }
+            return s;
+        });
     const double values = double(buffers.size()) * perChannel;
-    const double scan = median(scanNs), bin = median(binNs);
+    const double scan = median(times[Scan]), bin = median(times[Binning]);
     std::printf("%s, %zu x %u values, median of %d rounds\n", name, buffers.size(), perChannel,
                 rounds);
     std::printf("  scan   : %10.1f us  (%.3f ns/value)\n", scan / 1e3, scan / values);
@@ -95,7 +93,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
+    const int rounds = channelbuffers::roundsAsked(argc, argv);
     const Buffers wide = channelbuffers::randomIntervals();
     std::mt19937_64 random(4716);
     // A steady 1 MHz signal with 0.1 % jitter: most values fall into a few dozen bins.

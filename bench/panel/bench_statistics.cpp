@@ -2,9 +2,7 @@
 // in the same run, and splits the statistics' time into the pass over the values and the Allan
 // factors, each factor on its own.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "channelbuffers.h"
@@ -15,21 +13,17 @@
 namespace {
 
 using Statistics = qx4716fp_channelStatistics;
-using Clock = std::chrono::steady_clock;
-
-double nanosecondsSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-}
+using channelbuffers::channels;
+using channelbuffers::Clock;
+using channelbuffers::median;
+using channelbuffers::nanosecondsSince;
+using channelbuffers::perChannel;
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
-    using channelbuffers::channels;
-    using channelbuffers::median;
-    using channelbuffers::perChannel;
+    const int rounds = channelbuffers::roundsAsked(argc, argv);
     const std::vector<std::vector<double>> buffers = channelbuffers::randomIntervals();
 
     // Each channel's statistics run on from round to round, as in a long run, so every factor
@@ -48,28 +42,21 @@ int main(int argc, char **argv)
     };
     const char *const names[KernelCount] = {"interval scan", "statistics, all figures",
                                             "statistics, first pass only"};
-    std::vector<double> times[KernelCount];
     volatile double sink = 0;
-    for (int r = 0; r < rounds; ++r) {
-        // Rotate the order so that none always finds the caches warm.
-        for (int pass = 0; pass < KernelCount; ++pass) {
-            const int kernel = (pass + r) % KernelCount;
-            const auto t0 = Clock::now();
-            double s = 0;
-            for (int c = 0; c < channels; ++c) {
-                const double *values = buffers[size_t(c)].data();
-                if (kernel == Scan) {
-                    s += qx4716fp_intervalScan::scan(values, perChannel, perChannel).sum;
-                } else {
-                    Statistics &statistics = kernel == Full ? full[size_t(c)] : plain[size_t(c)];
-                    statistics.addValues(values, perChannel);
-                    s += statistics.peakToPeak();
-                }
+    const auto times = channelbuffers::timeInTurn(KernelCount, rounds, sink, [&](int kernel, int) {
+        double s = 0;
+        for (int c = 0; c < channels; ++c) {
+            const double *values = buffers[size_t(c)].data();
+            if (kernel == Scan) {
+                s += qx4716fp_intervalScan::scan(values, perChannel, perChannel).sum;
+            } else {
+                Statistics &statistics = kernel == Full ? full[size_t(c)] : plain[size_t(c)];
+                statistics.addValues(values, perChannel);
+                s += statistics.peakToPeak();
             }
-            times[kernel].push_back(nanosecondsSince(t0));
-            sink = sink + s;
         }
-    }
+        return s;
+    });
 
     // Each factor alone over the same history, as the statistics run it per chunk.
     const std::vector<double> &history = buffers[0]; // 2 x 32768 values

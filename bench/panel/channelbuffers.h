@@ -1,8 +1,10 @@
 // What the timing benchmarks of the panel's per-value work share: eight full channel buffers of
-// the same random intervals, and the median of the rounds.
+// the same random intervals, the rounds that time several kernels in turn, and their median.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -28,6 +30,40 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The rounds a benchmark's first argument asks for, 301 if none.
+inline int roundsAsked(int argc, char **argv)
+{
+    return argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
+}
+
+using Clock = std::chrono::steady_clock;
+
+inline double nanosecondsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+}
+
+// Times kernels 0 .. kernels-1 once each per round, rotating which goes first so that none always
+// finds the caches warm. pass(kernel, round) runs one kernel over every channel and returns a
+// value that goes into sink, so that the compiler keeps the work. Returns each kernel's
+// nanoseconds, one per round.
+template <typename Pass>
+std::vector<std::vector<double>> timeInTurn(int kernels, int rounds, volatile double &sink,
+                                            Pass &&pass)
+{
+    std::vector<std::vector<double>> times(static_cast<size_t>(kernels));
+    for (int r = 0; r < rounds; ++r) {
+        for (int turn = 0; turn < kernels; ++turn) {
+            const int kernel = (turn + r) % kernels;
+            const auto t0 = Clock::now();
+            const double s = pass(kernel, r);
+            times[size_t(kernel)].push_back(nanosecondsSince(t0));
+            sink = sink + s;
+        }
+    }
+    return times;
 }
 
 } // namespace channelbuffers

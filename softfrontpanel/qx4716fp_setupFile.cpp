@@ -312,7 +312,8 @@ void qx4716fp_setupFile::setLoadsAtStart(bool on)
 
 bool qx4716fp_setupFile::loadAtStart(fconfig *dialog, QString *error)
 {
-    if (!loadsAtStart() || lastSetup().isEmpty())
+    if (!loadsAtStart())
         return false;
-    return load(lastSetup(), dialog, error);
+    const QString last = lastSetup();
+    return !last.isEmpty() && load(last, dialog, error);
 }

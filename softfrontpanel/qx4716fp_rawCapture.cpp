@@ -228,13 +228,10 @@ bool qx4716fp_rawCapture::createFile(QString *error)
         *error = QStringLiteral("%1 cannot be created: %2.").arg(m_options.path, hdf5Reason());
         return false;
     }
-    qx4716fp_recordingFile::Identity identity;
-    if (!qx4716fp_recordingFile::identityOf(m_options.path, &identity)) {
+    if (!qx4716fp_recordingFile::identityOf(m_options.path, &m_identity)) {
         *error = QStringLiteral("%1 disappeared as it was created.").arg(m_options.path);
         return false;
     }
-    m_device = identity.device;
-    m_inode = identity.inode;
 
     for (const auto &[name, value] : m_options.attributes) {
         if (!writeTextAttribute(m_file, name, value)) {
@@ -473,8 +470,7 @@ QString qx4716fp_rawCapture::writeBatch(const Batch &batch)
 
 bool qx4716fp_rawCapture::flush()
 {
-    const QString vanished = qx4716fp_recordingFile::vanishedReason(
-        m_options.path, qx4716fp_recordingFile::Identity{m_device, m_inode});
+    const QString vanished = qx4716fp_recordingFile::vanishedReason(m_options.path, m_identity);
     if (!vanished.isEmpty()) {
         stopEarly(State::Failed, vanished);
         return false;

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "qx4716fp_recordingFile.h"
+
 class qx4716fp_rawCapture
 {
 public:
@@ -120,5 +122,5 @@ private:
     int64_t m_datasets[channelCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     uint64_t m_lengths[channelCount] = {};
     uint64_t m_flushedLengths[channelCount] = {}; // the lengths the file held at its last flush
-    uint64_t m_device = 0, m_inode = 0;           // the file as created, to notice its removal
+    qx4716fp_recordingFile::Identity m_identity;  // the file as created, to notice its removal
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fconfig.h"
+#include "qx2150fp_regularFile.h"
 #include "qx4716fp_panelSettings.h"
 #include "qx4716fp_recordingFile.h"
 
@@ -274,15 +275,16 @@ bool qx4716fp_setupFile::load(const QString &path, fconfig *dialog, QString *err
 {
     // Opening a FIFO or a device for reading can block, or never end: only a regular file (or a
     // link to one) is read. The last setup's path comes from the settings and may have become
-    // anything since it was saved.
+    // anything since it was saved, or between this look and the opening.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         *error = QStringLiteral("%1 is not a regular file.").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString());
+    QFile file;
+    QString problem;
+    if (!qx2150fp_regularFile::openForReading(file, path, &problem)) {
+        *error = QStringLiteral("%1 cannot be read: %2.").arg(path, problem);
         return false;
     }
     if (file.size() > maximumFileSize) {
@@ -312,7 +314,8 @@ void qx4716fp_setupFile::setLoadsAtStart(bool on)
 
 bool qx4716fp_setupFile::loadAtStart(fconfig *dialog, QString *error)
 {
-    if (!loadsAtStart() || lastSetup().isEmpty())
+    if (!loadsAtStart())
         return false;
-    return load(lastSetup(), dialog, error);
+    const QString last = lastSetup();
+    return !last.isEmpty() && load(last, dialog, error);
 }

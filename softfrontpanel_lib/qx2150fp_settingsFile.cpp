@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "qx2150fp_regularFile.h"
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -60,32 +60,6 @@ QString targetProblem(const QString &path, bool *exists)
     return {};
 }
 
-// The whole file, opened without blocking and checked again once open (it may have been replaced
-// after the first look).
-QByteArray readBounded(const QString &path, QString *problem)
-{
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *problem = systemError();
-        return {};
-    }
-    QByteArray bytes;
-    struct stat opened;
-    QFile file;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
-        *problem = QStringLiteral("is not a regular file");
-    else if (opened.st_size > qx2150fp_settingsFile::maxSize)
-        *problem = tooLarge();
-    else if (!file.open(fd, QIODevice::ReadOnly))
-        *problem = file.errorString();
-    else
-        bytes = readAtMost(file, problem);
-    file.close();
-    ::close(fd);
-    return bytes;
-}
-
 #else
 
 // Without FIFOs and device nodes in the file system only the kind and the size are looked at.
@@ -100,21 +74,20 @@ QString targetProblem(const QString &path, bool *exists)
     return {};
 }
 
+#endif
+
+// The whole file, checked again once open (it may have been replaced after the first look).
 QByteArray readBounded(const QString &path, QString *problem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = file.errorString();
+    QFile file;
+    if (!qx2150fp_regularFile::openForReading(file, path, problem))
         return {};
-    }
     if (file.size() > qx2150fp_settingsFile::maxSize) {
         *problem = tooLarge();
         return {};
     }
     return readAtMost(file, problem);
 }
-
-#endif
 
 } // namespace
 

@@ -38,9 +38,6 @@ namespace {
 
 constexpr double none = std::numeric_limits<double>::quiet_NaN();
 
-// Gate source entries from this index on are the internal gates, whose length is the width.
-constexpr int firstInternalGate = 3;
-
 QString fileName(const QString &path)
 {
     return QDir::toNativeSeparators(path).section(QDir::separator(), -1);
@@ -319,7 +316,8 @@ qx4716fp_readingsLog::Row qx4716fp_recorder::rowFor(int i) const
             statistics.hasAllanDeviation(k) ? statistics.allanDeviation(k) : none;
 
     const bool gatedByWidth =
-        dlg->gatesource->currentIndex() >= firstInternalGate && dlg->width->value() > 0;
+        qx4716_isInternalGate(qx4716fp_App::gateModeFor(dlg->gatesource->currentIndex())) &&
+        dlg->width->value() > 0;
     if (dlg->pcnt->isChecked()) {
         row.mode = QStringLiteral("pulse count");
         row.meanInterval = row.meanFrequency = row.shortest = row.longest = none;

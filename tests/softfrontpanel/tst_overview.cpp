@@ -109,6 +109,13 @@ private:
         const Model *model = m_panel->m_overview->model();
         return model->data(model->index(row, column)).toString();
     }
+    // Start or stop. The test gives the ticks itself: a refresh of the panel's own timer, which a
+    // loaded machine may let run between them, would read once more.
+    void clickStart()
+    {
+        m_counting.clickStart();
+        m_panel->m_timer.stop();
+    }
     void tickWith(uint32_t pending, uint16_t state = 2, uint16_t errors = 0)
     {
         qxsim::scriptStatus(m_counting.vi, {frame(state, pending, VI_SUCCESS, errors)});
@@ -148,7 +155,7 @@ void tst_overview::publishedTestSetThroughTheCard()
     QFETCH(int, perRead);
     const std::vector<double> set = stabilitytestset::values();
     m_counting.openCard();
-    m_counting.clickStart();
+    clickStart();
     Model *model = openOverview();
     for (size_t i = 0; i < set.size(); i += size_t(perRead)) {
         const size_t n = std::min(size_t(perRead), set.size() - i);
@@ -194,7 +201,7 @@ void tst_overview::everyEnabledChannelWhileCounting()
     m_counting.openCard(signalSystem(hertz, 0.01));
     for (QCheckBox *enable : m_panel->m_cfgdlg->chenable)
         enable->setChecked(true);
-    m_counting.clickStart();
+    clickStart();
     Model *model = openOverview();
     m_counting.run(0.5);
     QVERIFY(m_panel->m_startButton->isChecked());
@@ -240,7 +247,7 @@ void tst_overview::noiseTypesShowTheirSlope()
     QFETCH(double, slope);
     QFETCH(int, firstFactor);
     m_counting.openCard(noisySystem(QJsonObject{{type, level}}));
-    m_counting.clickStart();
+    clickStart();
     Model *model = openOverview();
     const int reads = 16;
     for (int r = 0; r < reads && m_panel->m_startButton->isChecked(); ++r) {
@@ -280,7 +287,7 @@ void tst_overview::noiseTypesShowTheirSlope()
 void tst_overview::overwriteRestartsTheAllanFigures()
 {
     m_counting.openCard();
-    m_counting.clickStart();
+    clickStart();
     openOverview();
     qxsim::queueIntervals(m_counting.vi, 1, std::vector<double>(30, 0.5));
     tickWith(30);
@@ -305,7 +312,7 @@ void tst_overview::overwriteRestartsTheAllanFigures()
     QCOMPARE(m_panel->m_statistics[0].allanSeriesCount(), uint64_t(1000));
 
     // A new start forgets the loss.
-    m_counting.clickStart();
+    clickStart();
     tickWith(0);
     QCOMPARE(cell(0, Model::Note), QString());
     QCOMPARE(cell(0, Model::Count), QStringLiteral("0"));
@@ -315,7 +322,7 @@ void tst_overview::pulseReadings()
 {
     m_counting.openCard();
     m_panel->m_cfgdlg->pcnt->setChecked(true);
-    m_counting.clickStart();
+    clickStart();
     Model *model = openOverview();
     for (uint32_t reading : {100u, 102u, 98u})
         qxsim::queuePulseCount(m_counting.vi, 1, reading);
@@ -336,9 +343,7 @@ void tst_overview::pulseReadings()
 void tst_overview::demoFillsItAndStartBeginsAgain()
 {
     m_counting.openDemo();
-    m_counting.clickStart();
-    // The test gives the ticks itself: a refresh of the panel's own timer would add ten more.
-    m_panel->m_timer.stop();
+    clickStart();
     openOverview();
     for (int k = 0; k < 3; ++k)
         m_panel->updateMeasureIn();
@@ -352,8 +357,7 @@ void tst_overview::demoFillsItAndStartBeginsAgain()
     QCOMPARE(cell(0, Model::FirstAllan + 2), dash);
 
     m_panel->m_startButton->click();
-    m_counting.clickStart();
-    m_panel->m_timer.stop();
+    clickStart();
     m_panel->updateMeasureIn();
     QCOMPARE(cell(0, Model::Count), QStringLiteral("10"));
 }
@@ -363,7 +367,7 @@ void tst_overview::rowsOfTheEnabledChannels()
     m_counting.openCard();
     m_panel->m_cfgdlg->chenable[2]->setChecked(true);
     m_panel->m_cfgdlg->chenable[6]->setChecked(true);
-    m_counting.clickStart();
+    clickStart();
     Model *model = openOverview();
     qxsim::queueIntervals(m_counting.vi, 3, {0.010, 0.020, 0.030});
     tickWith(3);
@@ -392,7 +396,7 @@ void tst_overview::meanFrequencyFollowsTheEdgesAsOnTheTab()
     QFETCH(QString, frequency);
     m_counting.openCard();
     m_panel->m_cfgdlg->edges[0]->setCurrentIndex(edgeChoice);
-    m_counting.clickStart();
+    clickStart();
     openOverview();
     qxsim::queueIntervals(m_counting.vi, 1, {0.020, 0.020});
     tickWith(2);
@@ -430,7 +434,7 @@ void tst_overview::copyWhileCounting()
 {
     m_counting.openDemo();
     m_panel->m_cfgdlg->chenable[1]->setChecked(true);
-    m_counting.clickStart();
+    clickStart();
     openOverview();
     m_panel->updateMeasureIn();
     QTableView *view = m_panel->m_overview->view();

@@ -5,16 +5,20 @@
 
 namespace qxsim::core {
 
-Call::Call(const char *function, ViSession session)
+Call::Call(const char *function, ViSession session) : m_journal(Core::instance().journal.enabled())
 {
-    m_entry.function = QLatin1String(function);
-    m_entry.thread = quint64(quintptr(QThread::currentThreadId()));
     m_key.function = function;
     m_key.session = session;
+    if (!m_journal)
+        return;
+    m_entry.function = QLatin1String(function);
+    m_entry.thread = quint64(quintptr(QThread::currentThreadId()));
 }
 
 Call &Call::text(const char *value)
 {
+    if (!m_journal)
+        return *this;
     m_entry.args << (value ? QVariant(QString::fromLatin1(value))
                            : QVariant::fromValue(static_cast<void *>(nullptr)));
     return *this;
@@ -34,7 +38,8 @@ bool Call::skipBody()
 void Call::poison(void *out, size_t size)
 {
     memset(out, 0xA5, size);
-    m_entry.outs << QVariant(QStringLiteral("poison"));
+    if (m_journal)
+        m_entry.outs << QVariant(QStringLiteral("poison"));
 }
 
 void Call::writeText(char *out, const QByteArray &text, size_t contractSize)
@@ -56,7 +61,8 @@ void Call::writeText(char *out, const QByteArray &text, size_t contractSize)
         // No terminator anywhere: a caller that relies on one reads past the buffer.
         memset(out + n, ' ', contractSize - n);
     }
-    m_entry.outs << QVariant(QString::fromLatin1(text.left(qsizetype(n))));
+    if (m_journal)
+        m_entry.outs << QVariant(QString::fromLatin1(text.left(qsizetype(n))));
 }
 
 void Call::poisonText(char *out, size_t contractSize)
@@ -76,8 +82,10 @@ ViStatus Call::finish(ViStatus status)
 {
     if (m_fault)
         status = m_fault->status;
-    m_entry.status = status;
-    Core::instance().journal.add(std::move(m_entry));
+    if (m_journal) {
+        m_entry.status = status;
+        Core::instance().journal.add(std::move(m_entry));
+    }
     return status;
 }
 

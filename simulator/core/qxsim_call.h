@@ -1,5 +1,6 @@
 // One call through a face: collects its arguments for the journal, finds the fault it triggers,
 // writes its out-values (as on success, or as poison) and records the result when it returns.
+// With the journal off nothing is collected; the fault lookup has its own key.
 #pragma once
 
 #include <QVariant>
@@ -20,6 +21,8 @@ public:
 
     template <class T> Call &arg(T value)
     {
+        if (!m_journal)
+            return *this;
         if constexpr (std::is_pointer_v<T>)
             m_entry.args << QVariant::fromValue(
                 const_cast<void *>(static_cast<const void *>(value)));
@@ -63,6 +66,8 @@ public:
             return;
         }
         memcpy(out, &value, sizeof(T));
+        if (!m_journal)
+            return;
         if constexpr (std::is_floating_point_v<T>)
             m_entry.outs << QVariant(double(value));
         else if constexpr (std::is_unsigned_v<T>)
@@ -79,7 +84,11 @@ public:
     // A text out-value with a contract size; see qxsim::setTextOutputs().
     void writeText(char *out, const QByteArray &text, size_t contractSize);
     void poisonText(char *out, size_t contractSize);
-    void recordOut(const QVariant &value) { m_entry.outs << value; }
+    void recordOut(const QVariant &value)
+    {
+        if (m_journal)
+            m_entry.outs << value;
+    }
 
     // Records the call and returns its status: the fault's status when one matched.
     ViStatus finish(ViStatus status);
@@ -87,6 +96,8 @@ public:
 private:
     void poison(void *out, size_t size);
 
+    // Whether the journal was on when the call began: the entry is then collected and recorded.
+    bool m_journal;
     JournalEntry m_entry;
     CallKey m_key;
     std::optional<Fault> m_fault;

@@ -135,6 +135,15 @@ public:
         return true;
     }
 
+    // An object member; absent means empty, as for array().
+    bool optionalObject(const QJsonObject &obj, const char *key, QJsonObject *out,
+                        const QString &where)
+    {
+        const QJsonValue v = obj.value(QLatin1String(key));
+        *out = QJsonObject();
+        return v.isUndefined() || object(v, out, member(where, key));
+    }
+
     static QString member(const QString &where, const char *key)
     {
         return where.isEmpty() ? QLatin1String(key) : where + QLatin1Char('.') + QLatin1String(key);
@@ -180,12 +189,10 @@ public:
 
     bool noise(const QJsonObject &channel, SignalNoise *out, const QString &where)
     {
-        const QJsonValue v = channel.value(QLatin1String("noise"));
-        if (v.isUndefined())
-            return true;
+        // Absent, it reads as an empty object: every level stays 0.
         QJsonObject obj;
-        const QString at = where + QStringLiteral(".noise");
-        if (!object(v, &obj, at) ||
+        const QString at = member(where, "noise");
+        if (!optionalObject(channel, "noise", &obj, where) ||
             !keys(obj, {"whitePM", "whiteFM", "flickerFM", "randomWalkFM", "drift"}, at) ||
             !real(obj, "whitePM", &out->whitePM, at) || !real(obj, "whiteFM", &out->whiteFM, at) ||
             !real(obj, "flickerFM", &out->flickerFM, at) ||
@@ -469,9 +476,7 @@ bool parseSystem(const QByteArray &json, System *system, QString *error)
                            QStringLiteral("system"), 0, 1e6)) {
             QJsonObject carriers;
             QJsonArray resources, faults;
-            const QJsonValue carrierList = root.value(QLatin1String("carriers"));
-            if (!carrierList.isUndefined())
-                reader.object(carrierList, &carriers, QStringLiteral("carriers"));
+            reader.optionalObject(root, "carriers", &carriers, QString());
             reader.array(root, "resources", &resources, QString());
             reader.array(root, "faults", &faults, QString());
             for (qsizetype i = 0; i < resources.size() && reader.error.isEmpty(); ++i)
@@ -482,9 +487,8 @@ bool parseSystem(const QByteArray &json, System *system, QString *error)
                     result.faults.append(f);
             }
             QJsonObject texts;
-            const QJsonValue errorTexts = root.value(QLatin1String("errorTexts"));
-            if (!errorTexts.isUndefined() && reader.error.isEmpty() &&
-                reader.object(errorTexts, &texts, QStringLiteral("errorTexts"))) {
+            if (reader.error.isEmpty() &&
+                reader.optionalObject(root, "errorTexts", &texts, QString())) {
                 for (auto it = texts.begin(); it != texts.end() && reader.error.isEmpty(); ++it) {
                     QJsonObject entry{{QStringLiteral("status"), it.key()},
                                       {QStringLiteral("text"), it.value()}};
@@ -496,10 +500,9 @@ bool parseSystem(const QByteArray &json, System *system, QString *error)
                         result.errorTexts.append({status, text});
                 }
             }
-            const QJsonValue text = root.value(QLatin1String("textOutputs"));
             QJsonObject to;
-            if (!text.isUndefined() && reader.error.isEmpty() &&
-                reader.object(text, &to, QStringLiteral("textOutputs")) &&
+            if (reader.error.isEmpty() &&
+                reader.optionalObject(root, "textOutputs", &to, QString()) &&
                 reader.keys(to, {"fullSize", "terminate"}, QStringLiteral("textOutputs"))) {
                 reader.boolean(to, "fullSize", &result.textFullSize, QStringLiteral("textOutputs"));
                 reader.boolean(to, "terminate", &result.textTerminate,

@@ -27,7 +27,11 @@ private slots:
         qxsim::reset();
         QCOMPARE(viOpenDefaultRM(&m_rm), VI_SUCCESS);
     }
-    void cleanup() { qxsim::reset(); }
+    void cleanup()
+    {
+        qxsim::reset();
+        qxsim::setJournalEnabled(true);
+    }
 
     void byOccurrence()
     {
@@ -128,14 +132,24 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("expected"); // the 16-bit out-value after the call
-        QTest::newRow("untouched") << int(qxsim::OutValues::Untouched) << 1234;
-        QTest::newRow("written as on success") << int(qxsim::OutValues::Written) << 1;
-        QTest::newRow("poisoned") << int(qxsim::OutValues::Poison) << int(ViInt16(0xA5A5));
+        QTest::addColumn<bool>("journal");
+        QTest::newRow("untouched") << int(qxsim::OutValues::Untouched) << 1234 << true;
+        QTest::newRow("written as on success") << int(qxsim::OutValues::Written) << 1 << true;
+        QTest::newRow("poisoned") << int(qxsim::OutValues::Poison) << int(ViInt16(0xA5A5)) << true;
+        // Without the journal the calls collect nothing, yet match and write the same.
+        QTest::newRow("untouched, journal off")
+            << int(qxsim::OutValues::Untouched) << 1234 << false;
+        QTest::newRow("written, journal off") << int(qxsim::OutValues::Written) << 1 << false;
+        QTest::newRow("poisoned, journal off")
+            << int(qxsim::OutValues::Poison) << int(ViInt16(0xA5A5)) << false;
     }
     void outValues()
     {
         QFETCH(int, mode);
         QFETCH(int, expected);
+        QFETCH(bool, journal);
+        qxsim::setJournalEnabled(journal);
+        qxsim::clearJournal();
         ViSession vi = 0;
         QCOMPARE(qx4716_initCard("VXI0::3::INSTR", 1, 1, 1, &vi), VI_SUCCESS);
         qxsim::Fault f;
@@ -161,6 +175,7 @@ private slots:
         QCOMPARE(uchar(text[qx4716_ERRMSG_BUFLEN - 1]), uchar(0xA5));
         QCOMPARE(text[qx4716_ERRMSG_BUFLEN], '\0');
         qx4716_close(vi);
+        QCOMPARE(qxsim::journal().isEmpty(), !journal);
     }
 
     void journalRecordsCalls()

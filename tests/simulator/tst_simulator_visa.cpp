@@ -266,6 +266,14 @@ private slots:
             << "card.channels[0].pulseReadings: an array is expected";
         QTest::newRow("error text not a text")
             << QByteArray(R"({"errorTexts": {"-1": 5}})") << "errorTexts.-1.text";
+        QTest::newRow("error texts as an array")
+            << QByteArray(R"({"errorTexts": []})") << "errorTexts: an object is expected";
+        QTest::newRow("text outputs as a number")
+            << QByteArray(R"({"textOutputs": 1})") << "textOutputs: an object is expected";
+        QTest::newRow("noise as a number")
+            << QByteArray(R"({"resources": [{"descriptor": "VXI0::1::INSTR", "carrier":
+                 {"positions": [{"card": {"channels": [{"noise": 0.1}]}}]}}]})")
+            << "card.channels[0].noise: an object is expected";
     }
     void invalidDescriptionIsRefused()
     {
